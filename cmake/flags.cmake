@@ -1,0 +1,32 @@
+# One place for the flags every target of the project gets.
+#
+# Addresses in a run-time error report must name the same source line on every
+# run: executables are linked without PIE, keep frame pointers (the backtrace
+# walks the machine's real frame chain) and debug information.  Sibling calls
+# are not turned into jumps, so a check entry point's return address always
+# lies inside the routine that called it.
+function(rtl_project_flags target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Werror
+    -g
+    -fno-omit-frame-pointer
+    -fno-optimize-sibling-calls
+    -fno-pie)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+    target_compile_options(${target} PRIVATE -mno-omit-leaf-frame-pointer)
+  endif()
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "EXECUTABLE")
+    if(WIN32)
+      target_link_options(${target} PRIVATE -static)
+    else()
+      target_link_options(${target} PRIVATE -no-pie)
+    endif()
+  endif()
+endfunction()
+
+# The runtime itself throws nothing and asks for no type information.
+function(rtl_runtime_flags target)
+  rtl_project_flags(${target})
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti)
+endfunction()

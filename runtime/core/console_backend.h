@@ -1,0 +1,56 @@
+// What a console backend provides behind the platform interface.  The
+// dispatch (posix/console_select.cpp, win32/) routes each console operation of
+// platform.h to the backend that serves the handle's side: output operations
+// to the output backend, input operations to the input backend.  A test may
+// install its own backend (the memory console) before start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "core/platform.h"
+
+namespace platform {
+
+class ConsoleOutputBackend {
+ public:
+  virtual bool GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) = 0;
+  virtual bool GetCursorInfo(CONSOLE_CURSOR_INFO* info) = 0;
+  virtual bool SetCursorPosition(COORD position) = 0;
+  virtual bool WriteCharacters(const char* chars, uint32_t length, COORD position,
+                               uint32_t* written) = 0;
+  virtual bool WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
+                               uint32_t* written) = 0;
+  virtual bool Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+                      const CHAR_INFO& fill) = 0;
+  virtual uint32_t GetOutputCP() = 0;
+  virtual bool SetOutputCP(uint32_t codePage) = 0;
+  // Sends what has been drawn but not yet sent; called before bytes are
+  // written to the same device through a handle, and before waiting.
+  virtual void FlushPending() {}
+  // Gives the device back as found; async-signal-safe.
+  virtual void Restore() {}
+
+ protected:
+  ~ConsoleOutputBackend() = default;
+};
+
+class ConsoleInputBackend {
+ public:
+  virtual uint32_t PendingEvents() = 0;  // never waits
+  virtual bool ReadEvent(INPUT_RECORD* record) = 0;
+  // Waits until an event may be pending, for at most about the given time
+  // where the backend can tell that input is on its way.
+  virtual void Wait(uint32_t milliseconds) = 0;
+  virtual void Restore() {}
+
+ protected:
+  ~ConsoleInputBackend() = default;
+};
+
+// Installs backends in place of the ones chosen from the standard handles;
+// either may be nullptr to keep the choice.  Called before start-up.
+void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* input);
+ConsoleOutputBackend* ActiveOutputBackend();
+ConsoleInputBackend* ActiveInputBackend();
+
+}  // namespace platform

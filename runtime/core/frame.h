@@ -1,0 +1,99 @@
+// The program frame: start-up through the module table, the check entry
+// points and run-time errors, and the exit sequence with the error report.
+#pragma once
+
+#include <cstdint>
+
+#include "core/textrec.h"
+#include "core/types.h"
+
+using CodePointer = void*;
+using FramePointer = void*;
+using TProcedure = void (*)();
+using TErrorProc = void (*)(int32_t number, CodePointer address, FramePointer frame);
+using TBacktraceStrFunc = ShortString (*)(CodePointer address);
+
+// Run-time error state.
+extern uint16_t ErrorCode;
+extern CodePointer ErrorAddr;  // nullptr: no error to report
+extern FramePointer ErrorBase;
+extern int32_t ExitCode;
+
+// Hooks; none of the programs sets them.
+extern TProcedure ExitProc;
+extern TErrorProc ErrorProc;
+extern TProcedure InitProc;
+extern TBacktraceStrFunc BacktraceStrFunc;
+
+inline constexpr uint16_t Max_Frame_Dump = 8;
+extern bool IsConsole;
+
+// Stack bookkeeping recorded at start-up.
+inline constexpr uintptr_t StackReserve = 16u * 1024u * 1024u;
+extern void* StackTop;
+extern uintptr_t StackLength;
+extern void* StackBottom;
+
+// The module table, one per executable, run in order by InitializeUnits.
+struct TInitFinalRecord {
+  TProcedure InitProc;   // may be nullptr
+  TProcedure FinalProc;  // may be nullptr
+};
+inline constexpr int MaxInitFinalEntries = 8;
+struct TInitFinalTable {
+  int32_t TableCount;
+  int32_t InitCount;  // entries whose initialisation has been reached
+  TInitFinalRecord Procs[MaxInitFinalEntries];
+};
+extern TInitFinalTable INITFINAL;  // provided by each executable
+
+// What the process entry point hands to Exe_Entry.
+struct TEntryInformation {
+  TInitFinalTable* InitFinalTable;
+  void* ThreadVarTables;
+  TProcedure ExitRoutine;  // does nothing
+  TProcedure ProgramBody;
+  uint8_t Flags;  // 0 in every program
+};
+extern TEntryInformation EntryInformation;
+
+void ProgramBody();  // provided by each executable
+
+// The modules of the standard table, entries 1 to 3 (entry 4 is the console
+// driver's initialisation, declared with the driver).
+void InitSystemModule();
+void InitResourceModule();
+void FinalizeResourceStringModule();
+
+// Start-up.
+void SetupEntryInformation(TEntryInformation& info);
+void Exe_Entry(const TEntryInformation& info);
+void InitializeUnits();
+
+// Check entry points called by program code.  RangeError and OverflowError
+// never return; they are not declared so, because the compiler would then
+// let the call be the routine's last instruction and the return address that
+// the report shows would fall outside the failing statement.
+void RangeError();
+void OverflowError();
+void IOCheck();
+
+// Raising run-time errors.
+void HandleError(int32_t number);
+void HandleErrorFrame(int32_t number, FramePointer frame);
+void HandleErrorAddrFrame(int32_t number, CodePointer address, FramePointer frame);
+void RunError(uint16_t number);
+
+// Exit sequence.
+[[noreturn]] void Halt(int32_t code);
+[[noreturn]] void Do_Exit();
+void InternalExit();
+void FinalizeUnits();
+void SysFlushStdIO();
+void Dump_Stack(TextRec& f, FramePointer frame);
+ShortString SysBacktraceStr(CodePointer address);
+[[noreturn]] void System_Exit();
+
+// Frame records: link to the caller's record, then the return address.
+FramePointer Get_Caller_Frame(FramePointer frame);
+CodePointer Get_Caller_Addr(FramePointer frame);
