@@ -1,0 +1,87 @@
+// Routes the console operations of the platform interface to the active
+// backends: output operations to the output backend, input operations to the
+// input backend.  Without a backend an operation fails, as a console service
+// does on a handle that is no console.
+#include "core/console_backend.h"
+
+namespace platform {
+namespace {
+ConsoleOutputBackend* ActiveOutput = nullptr;
+ConsoleInputBackend* ActiveInput = nullptr;
+}  // namespace
+
+void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* input) {
+  if (output != nullptr) ActiveOutput = output;
+  if (input != nullptr) ActiveInput = input;
+}
+
+ConsoleOutputBackend* ActiveOutputBackend() { return ActiveOutput; }
+ConsoleInputBackend* ActiveInputBackend() { return ActiveInput; }
+
+uint32_t GetConsoleOutputCP() { return ActiveOutput != nullptr ? ActiveOutput->GetOutputCP() : 0; }
+
+bool SetConsoleOutputCP(uint32_t codePage) {
+  return ActiveOutput != nullptr && ActiveOutput->SetOutputCP(codePage);
+}
+
+uint32_t GetACP() { return CodePageAnsi; }
+
+bool GetConsoleScreenBufferInfo(THandle, CONSOLE_SCREEN_BUFFER_INFO* info) {
+  return ActiveOutput != nullptr && ActiveOutput->GetScreenBufferInfo(info);
+}
+
+bool GetConsoleCursorInfo(THandle, CONSOLE_CURSOR_INFO* info) {
+  return ActiveOutput != nullptr && ActiveOutput->GetCursorInfo(info);
+}
+
+bool SetConsoleCursorPosition(THandle, COORD position) {
+  return ActiveOutput != nullptr && ActiveOutput->SetCursorPosition(position);
+}
+
+bool WriteConsoleOutputCharacterA(THandle, const char* chars, uint32_t length, COORD position,
+                                  uint32_t* written) {
+  if (ActiveOutput == nullptr) {
+    if (written != nullptr) *written = 0;
+    return false;
+  }
+  return ActiveOutput->WriteCharacters(chars, length, position, written);
+}
+
+bool WriteConsoleOutputAttribute(THandle, const uint16_t* attributes, uint32_t length,
+                                 COORD position, uint32_t* written) {
+  if (ActiveOutput == nullptr) {
+    if (written != nullptr) *written = 0;
+    return false;
+  }
+  return ActiveOutput->WriteAttributes(attributes, length, position, written);
+}
+
+bool ScrollConsoleScreenBufferA(THandle, const SMALL_RECT* scroll, const SMALL_RECT* clip,
+                                COORD destination, const CHAR_INFO* fill) {
+  if (ActiveOutput == nullptr || scroll == nullptr || fill == nullptr) return false;
+  return ActiveOutput->Scroll(*scroll, clip, destination, *fill);
+}
+
+void SetActiveWindow(void*) {}
+
+bool GetNumberOfConsoleInputEvents(THandle, uint32_t* count) {
+  if (ActiveInput == nullptr) {
+    if (count != nullptr) *count = 0;
+    return false;
+  }
+  if (count != nullptr) *count = ActiveInput->PendingEvents();
+  return true;
+}
+
+bool ReadConsoleInputA(THandle, INPUT_RECORD* records, uint32_t length, uint32_t* read) {
+  uint32_t n = 0;
+  if (ActiveInput != nullptr && records != nullptr) {
+    while (n < length && ActiveInput->PendingEvents() > 0 && ActiveInput->ReadEvent(&records[n])) {
+      ++n;
+    }
+  }
+  if (read != nullptr) *read = n;
+  return ActiveInput != nullptr;
+}
+
+}  // namespace platform
