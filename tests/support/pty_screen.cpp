@@ -1,0 +1,462 @@
+#include "pty_screen.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace ptytest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string CellText(const VTermScreenCell& cell) {
+  std::string text;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+    AppendUtf8(text, cell.chars[i]);
+  }
+  return text;
+}
+
+Colour ColourOf(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return {};
+  if (VTERM_COLOR_IS_INDEXED(&c)) return Colour::Of(c.indexed.idx);
+  return Colour{Colour::Rgb, -1, (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue};
+}
+
+bool WriteAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, bytes, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+PtyScreen::PtyScreen() = default;
+
+PtyScreen::~PtyScreen() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+  }
+  for (int fd : {master_, slave_, stdinPipe_, stdoutPipe_}) {
+    if (fd >= 0) close(fd);
+  }
+  if (vt_ != nullptr) vterm_free(vt_);
+}
+
+void PtyScreen::Output(const char* bytes, size_t count, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  if (self->answerQueries_ && self->master_ >= 0 && self->pid_ > 0) {
+    WriteAll(self->master_, bytes, count);
+  }
+}
+
+int PtyScreen::PushLine(int cols, const void* cells, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  const auto* line = static_cast<const VTermScreenCell*>(cells);
+  std::string text;
+  for (int i = 0; i < cols; ++i) {
+    std::string t = CellText(line[i]);
+    text += t.empty() ? " " : t;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  self->scrollback_.push_back(text);
+  return 1;
+}
+
+int PtyScreen::SetTermProp(int prop, void* value, void* user) {
+  auto* self = static_cast<PtyScreen*>(user);
+  if (prop == VTERM_PROP_CURSORVISIBLE) {
+    self->cursorVisible_ = static_cast<VTermValue*>(value)->boolean != 0;
+  }
+  return 1;
+}
+
+bool PtyScreen::Start(const std::string& path, const Options& options) {
+  rows_ = options.rows;
+  cols_ = options.cols;
+  answerQueries_ = options.answerQueries;
+
+  vt_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks callbacks = {
+      nullptr,
+      nullptr,
+      nullptr,
+      [](VTermProp prop, VTermValue* value, void* user) {
+        return SetTermProp(static_cast<int>(prop), value, user);
+      },
+      nullptr,
+      nullptr,
+      [](int cols, const VTermScreenCell* cells, void* user) { return PushLine(cols, cells, user); },
+      nullptr,
+  };
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
+  vterm_screen_reset(screen_, 1);
+  vterm_output_set_callback(vt_, &PtyScreen::Output, this);
+
+  // What a shell left on the screen, and where its cursor stands.
+  for (size_t i = 0; i < options.prefill.size(); ++i) {
+    std::string line = "\x1b[" + std::to_string(i + 1) + ";1H" + options.prefill[i];
+    vterm_input_write(vt_, line.data(), line.size());
+  }
+  std::string home = "\x1b[" + std::to_string(options.cursor.row + 1) + ";" +
+                     std::to_string(options.cursor.col + 1) + "H";
+  vterm_input_write(vt_, home.data(), home.size());
+
+  signal(SIGPIPE, SIG_IGN);
+  master_ = open("/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    error_ = "cannot open a pseudo-terminal: " + std::string(strerror(errno));
+    return false;
+  }
+  char slaveName[128];
+  if (ptsname_r(master_, slaveName, sizeof slaveName) != 0) {
+    error_ = "ptsname failed";
+    return false;
+  }
+  slave_ = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave_ < 0) {
+    error_ = "cannot open the pty slave";
+    return false;
+  }
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(cols_);
+  ioctl(slave_, TIOCSWINSZ, &size);
+  tcgetattr(slave_, &initialTermios_);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+  int inPipe[2] = {-1, -1};
+  int outPipe[2] = {-1, -1};
+  if (options.stdinFrom == Stream::Pipe && pipe2(inPipe, O_CLOEXEC) != 0) return false;
+  if (options.stdoutTo == Stream::Pipe && pipe2(outPipe, O_CLOEXEC) != 0) return false;
+
+  // Everything the child needs is prepared before fork: it only makes
+  // system calls between fork and exec.
+  std::vector<std::string> argStrings{path};
+  argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
+  std::vector<char*> argv;
+  for (auto& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const Stream in = options.stdinFrom;
+  const Stream out = options.stdoutTo;
+
+  pid_ = fork();
+  if (pid_ < 0) {
+    error_ = "fork failed";
+    return false;
+  }
+  if (pid_ == 0) {
+    setsid();
+    int tty = open(slaveName, O_RDWR);
+    if (tty < 0) _exit(126);
+    ioctl(tty, TIOCSCTTY, 0);
+    int devNull = open("/dev/null", O_RDWR);
+    int inFd = in == Stream::Pty ? tty : in == Stream::Pipe ? inPipe[0] : devNull;
+    int outFd = out == Stream::Pty ? tty : out == Stream::Pipe ? outPipe[1] : devNull;
+    dup2(inFd, 0);
+    dup2(outFd, 1);
+    dup2(tty, 2);
+    if (tty > 2) close(tty);
+    if (devNull > 2) close(devNull);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGCHLD}) {
+      signal(s, SIG_DFL);
+    }
+    setenv("TERM", "xterm-256color", 1);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  if (inPipe[0] >= 0) {
+    close(inPipe[0]);
+    stdinPipe_ = inPipe[1];
+  }
+  if (outPipe[1] >= 0) {
+    close(outPipe[1]);
+    stdoutPipe_ = outPipe[0];
+    fcntl(stdoutPipe_, F_SETFL, fcntl(stdoutPipe_, F_GETFL) | O_NONBLOCK);
+  }
+  return true;
+}
+
+void PtyScreen::Send(std::string_view bytes) {
+  if (master_ >= 0) WriteAll(master_, bytes.data(), bytes.size());
+}
+
+void PtyScreen::SendSlowly(std::string_view bytes, Millis gap) {
+  for (char c : bytes) {
+    Send(std::string_view(&c, 1));
+    Pump(static_cast<int>(gap.count()));
+  }
+}
+
+void PtyScreen::SendStdin(std::string_view bytes) {
+  if (stdinPipe_ >= 0) WriteAll(stdinPipe_, bytes.data(), bytes.size());
+}
+
+void PtyScreen::CloseStdin() {
+  if (stdinPipe_ >= 0) close(stdinPipe_);
+  stdinPipe_ = -1;
+}
+
+void PtyScreen::FeedEmulator(std::string_view bytes) {
+  bool answer = answerQueries_;
+  answerQueries_ = false;
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  answerQueries_ = answer;
+}
+
+// Counts the child's queries and follows its private modes.  Sequences may
+// be split between reads, so an unfinished one is kept for the next.
+void PtyScreen::ScanQueries(const char* bytes, size_t count) {
+  scan_.append(bytes, count);
+  size_t i = 0;
+  size_t keep = scan_.size();
+  while (i < scan_.size()) {
+    if (scan_[i] != '\x1b') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= scan_.size()) {
+      keep = i;
+      break;
+    }
+    char next = scan_[i + 1];
+    if (next == '=' || next == '>') {
+      modes_[-1] = next == '=';
+      i += 2;
+      continue;
+    }
+    if (next != '[') {
+      i += 2;
+      continue;
+    }
+    size_t j = i + 2;
+    while (j < scan_.size() && static_cast<unsigned char>(scan_[j]) >= 0x20 &&
+           static_cast<unsigned char>(scan_[j]) < 0x40) {
+      ++j;
+    }
+    if (j >= scan_.size()) {
+      keep = i;
+      break;
+    }
+    std::string params = scan_.substr(i + 2, j - i - 2);
+    char final = scan_[j];
+    if (final == 'n' && params == "6") ++cursorQueries_;
+    if (final == 'c' && (params.empty() || params == "0")) ++deviceQueries_;
+    if ((final == 'h' || final == 'l') && !params.empty() && params[0] == '?') {
+      std::stringstream list(params.substr(1));
+      std::string mode;
+      while (std::getline(list, mode, ';')) {
+        if (!mode.empty()) modes_[std::atoi(mode.c_str())] = final == 'h';
+      }
+    }
+    i = j + 1;
+  }
+  if (keep == scan_.size()) {
+    scan_.clear();
+  } else {
+    scan_.erase(0, keep);
+  }
+}
+
+void PtyScreen::Absorb(const char* bytes, size_t count) {
+  transcript_.append(bytes, count);
+  ScanQueries(bytes, count);
+  vterm_input_write(vt_, bytes, count);
+}
+
+void PtyScreen::ReapIfDone() {
+  if (pid_ > 0 && !exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+}
+
+// Reads what is there (waiting up to timeoutMs for the first byte); true if
+// anything arrived.
+bool PtyScreen::Pump(int timeoutMs) {
+  if (master_ < 0) return false;
+  pollfd fds[2] = {{master_, POLLIN, 0}, {stdoutPipe_, POLLIN, 0}};
+  int n = stdoutPipe_ >= 0 ? 2 : 1;
+  if (poll(fds, n, timeoutMs) <= 0) return false;
+  bool got = false;
+  char buffer[4096];
+  if (fds[0].revents & POLLIN) {
+    ssize_t r;
+    while ((r = read(master_, buffer, sizeof buffer)) > 0) {
+      Absorb(buffer, static_cast<size_t>(r));
+      got = true;
+    }
+  }
+  if (n == 2 && (fds[1].revents & (POLLIN | POLLHUP))) {
+    ssize_t r;
+    while ((r = read(stdoutPipe_, buffer, sizeof buffer)) > 0) {
+      stdoutBytes_.append(buffer, static_cast<size_t>(r));
+      got = true;
+    }
+    if (r == 0) {
+      close(stdoutPipe_);
+      stdoutPipe_ = -1;
+    }
+  }
+  return got;
+}
+
+bool PtyScreen::WaitFor(const std::function<bool()>& done, Millis deadline) {
+  auto end = Clock::now() + deadline;
+  while (true) {
+    if (done()) return true;
+    if (exited_) {
+      // Everything written before the exit is in the pty already.
+      while (Pump(0)) {
+      }
+      return done();
+    }
+    auto left = std::chrono::duration_cast<Millis>(end - Clock::now()).count();
+    if (left <= 0) return false;
+    Pump(static_cast<int>(std::min<long>(left, 20)));
+    ReapIfDone();
+  }
+}
+
+bool PtyScreen::WaitForText(std::string_view text, Millis deadline) {
+  return WaitFor([&] { return Text().find(text) != std::string::npos; }, deadline);
+}
+
+bool PtyScreen::WaitForExit(Millis deadline) {
+  return WaitFor([&] { return exited_; }, deadline) && (Settle(50ms, 1000ms), true);
+}
+
+void PtyScreen::Settle(Millis quiet, Millis deadline) {
+  auto end = Clock::now() + deadline;
+  auto lastOutput = Clock::now();
+  while (Clock::now() < end && Clock::now() - lastOutput < quiet) {
+    if (Pump(10)) lastOutput = Clock::now();
+    ReapIfDone();
+  }
+}
+
+std::string PtyScreen::Row(int row) const {
+  std::string text;
+  for (int col = 0; col < cols_; ++col) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+    if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide glyph
+    std::string t = CellText(cell);
+    text += t.empty() ? " " : t;
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string PtyScreen::Text() const {
+  std::string text;
+  for (int row = 0; row < rows_; ++row) {
+    if (row > 0) text += '\n';
+    text += Row(row);
+  }
+  return text;
+}
+
+Cell PtyScreen::CellAt(int row, int col) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(screen_, VTermPos{row, col}, &cell);
+  Cell result;
+  result.text = CellText(cell);
+  result.fg = ColourOf(cell.fg, true);
+  result.bg = ColourOf(cell.bg, false);
+  result.bold = cell.attrs.bold != 0;
+  result.reverse = cell.attrs.reverse != 0;
+  return result;
+}
+
+Position PtyScreen::Cursor() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return Position{pos.row, pos.col};
+}
+
+termios PtyScreen::CurrentTermios() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  return t;
+}
+
+int PtyScreen::ExitCode() const {
+  return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
+int PtyScreen::TermSignal() const {
+  return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : -1;
+}
+
+void PtyScreen::Kill(int signal) {
+  if (pid_ > 0 && !exited_) kill(pid_, signal);
+}
+
+std::string BinPath(const std::string& name) {
+  const char* dir = getenv("RTL_BIN_DIR");
+  return std::string(dir != nullptr ? dir : "bin") + "/" + name;
+}
+
+std::string TestBinPath(const std::string& name) {
+  const char* dir = getenv("RTL_TEST_BIN_DIR");
+  return std::string(dir != nullptr ? dir : "tests") + "/" + name;
+}
+
+std::string TermiosDifference(const termios& a, const termios& b) {
+  std::ostringstream out;
+  if (a.c_iflag != b.c_iflag) out << " iflag " << std::hex << a.c_iflag << "!=" << b.c_iflag;
+  if (a.c_oflag != b.c_oflag) out << " oflag " << std::hex << a.c_oflag << "!=" << b.c_oflag;
+  if (a.c_cflag != b.c_cflag) out << " cflag " << std::hex << a.c_cflag << "!=" << b.c_cflag;
+  if (a.c_lflag != b.c_lflag) out << " lflag " << std::hex << a.c_lflag << "!=" << b.c_lflag;
+  for (int i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) out << " cc[" << std::dec << i << "]";
+  }
+  if (cfgetispeed(&a) != cfgetispeed(&b) || cfgetospeed(&a) != cfgetospeed(&b)) out << " speed";
+  return out.str();
+}
+
+}  // namespace ptytest
