@@ -28,11 +28,17 @@ extern TBacktraceStrFunc BacktraceStrFunc;
 inline constexpr uint16_t Max_Frame_Dump = 8;
 extern bool IsConsole;
 
-// Stack bookkeeping recorded at start-up.
+// Stack bookkeeping recorded at start-up.  The body runs on a stack of
+// StackReserve bytes; StackTop is its highest address and StackBottom, set by
+// the core module's initialisation, StackTop minus StackLength.  Below the
+// stack lies a guard page that no access may touch (a fault there is a
+// stack overflow); both are 0 where the platform provides the guard itself.
 inline constexpr uintptr_t StackReserve = 16u * 1024u * 1024u;
 extern void* StackTop;
 extern uintptr_t StackLength;
 extern void* StackBottom;
+extern void* StackGuardStart;
+extern uintptr_t StackGuardSize;
 
 // The module table, one per executable, run in order by InitializeUnits.
 struct TInitFinalRecord {
@@ -69,6 +75,11 @@ void FinalizeResourceStringModule();
 void SetupEntryInformation(TEntryInformation& info);
 void Exe_Entry(const TEntryInformation& info);
 void InitializeUnits();
+// The platform's part of Exe_Entry: records StackTop and calls the body on
+// the body stack with the frame pointer cleared, so that the body's frame
+// record links to nil and its return address lies in this routine.  Returns
+// only if the body does.  Each platform provides it (posix/body_stack.cpp).
+void CallProgramBody(TProcedure body);
 
 // Check entry points called by program code.  RangeError and OverflowError
 // never return; they are not declared so, because the compiler would then
@@ -83,6 +94,14 @@ void HandleError(int32_t number);
 void HandleErrorFrame(int32_t number, FramePointer frame);
 void HandleErrorAddrFrame(int32_t number, CodePointer address, FramePointer frame);
 void RunError(uint16_t number);
+
+// The protected region of the backtrace walk: while one is active, a
+// run-time error raised on this thread continues in the region's handler
+// instead of ending the program (HandleErrorAddrFrame jumps there).
+struct TProtectedRegion {
+  void* JumpBuffer[5];  // for __builtin_setjmp / __builtin_longjmp
+};
+extern TProtectedRegion* ActiveProtectedRegion;
 
 // Exit sequence.
 [[noreturn]] void Halt(int32_t code);

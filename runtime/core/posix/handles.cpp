@@ -1,0 +1,209 @@
+// The handle and process services of the platform interface on POSIX.
+// Handles are file descriptors: standard input, output and error are 0, 1
+// and 2.  Failures are kept as the error codes the runtime expects from
+// GetLastError; the mapping from errno is the table in LastErrorFromErrno.
+//
+//   errno                      GetLastError           becomes InOutRes
+//   EPERM, EACCES, EISDIR      5   access denied      5
+//   ENOENT                     2   file not found     2
+//   ENOTDIR                    3   path not found     3
+//   EMFILE, ENFILE             4   too many open      4
+//   EBADF                      6   invalid handle     6
+//   ENOMEM                     8   not enough memory  8
+//   EROFS                      19  write protected    150
+//   ENXIO, ENODEV              21  not ready          152
+//   ESPIPE                     25  seek error         156
+//   EIO and any other          31  general failure    162
+//   EBUSY, ETXTBSY             32  sharing violation  5
+//   EINVAL                     87  invalid parameter  87
+//   EPIPE                      109 broken pipe        109 (a read: end of input)
+//   ENOSPC, EDQUOT, EFBIG      112 disk full          101
+//   ENOTEMPTY                  145 dir. not empty     5
+//   EEXIST                     183 already exists     5
+//   EAGAIN                     232 no data            232
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/console_backend.h"
+#include "core/posix/process_setup.h"
+#include "core/platform.h"
+
+extern "C" char __executable_start;  // first byte of the executable's image
+
+namespace platform {
+namespace {
+
+uint32_t LastError = 0;
+
+uint32_t LastErrorFromErrno(int error) {
+  switch (error) {
+    case EPERM:
+    case EACCES:
+    case EISDIR:
+      return 5;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EBADF:
+      return 6;
+    case ENOMEM:
+      return 8;
+    case EROFS:
+      return 19;
+    case ENXIO:
+    case ENODEV:
+      return 21;
+    case ESPIPE:
+      return 25;
+    case EBUSY:
+    case ETXTBSY:
+      return 32;
+    case EINVAL:
+      return 87;
+    case EPIPE:
+      return ERROR_BROKEN_PIPE;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return 112;
+    case ENOTEMPTY:
+      return 145;
+    case EEXIST:
+      return 183;
+    case EAGAIN:
+      return 232;
+    default:
+      return 31;
+  }
+}
+
+// Standard output or standard error on a terminal shares the device with
+// the console output backend, whose drawing must go out first.  Whether a
+// descriptor is a terminal does not change, so it is asked once.
+bool SharesConsoleDevice(THandle handle) {
+  static int8_t known[3] = {-1, -1, -1};
+  if (handle != 1 && handle != 2) return false;
+  if (known[handle] < 0) known[handle] = isatty(handle) ? 1 : 0;
+  return known[handle] == 1;
+}
+
+}  // namespace
+
+THandle GetStdHandle(int32_t which) {
+  switch (which) {
+    case STD_INPUT_HANDLE:
+      return STDIN_FILENO;
+    case STD_OUTPUT_HANDLE:
+      return STDOUT_FILENO;
+    case STD_ERROR_HANDLE:
+      return STDERR_FILENO;
+    default:
+      return -1;
+  }
+}
+
+// A terminal and the null device are character devices; files and block
+// devices are disks; pipes and sockets are pipes.
+uint32_t GetFileType(THandle handle) {
+  struct stat info;
+  if (fstat(handle, &info) != 0) {
+    LastError = LastErrorFromErrno(errno);
+    return FILE_TYPE_UNKNOWN;
+  }
+  if (S_ISCHR(info.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode) || S_ISDIR(info.st_mode))
+    return FILE_TYPE_DISK;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
+}
+
+// One read; an interrupted one is repeated.  End of input is success with
+// 0 bytes, also when the writer of a pipe has closed it.
+bool ReadFile(THandle handle, void* bytes, uint32_t count, uint32_t* read) {
+  ssize_t n;
+  do {
+    n = ::read(handle, bytes, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    LastError = LastErrorFromErrno(errno);
+    if (read != nullptr) *read = 0;
+    return false;
+  }
+  if (read != nullptr) *read = static_cast<uint32_t>(n);
+  return true;
+}
+
+// Writes all bytes: interrupted and partial writes are continued, so a
+// short count means the device took no more.
+bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
+  if (SharesConsoleDevice(handle)) {
+    if (ConsoleOutputBackend* backend = ActiveOutputBackend()) backend->FlushPending();
+  }
+  const char* next = static_cast<const char*>(bytes);
+  uint32_t done = 0;
+  bool ok = true;
+  while (done < count) {
+    ssize_t n = ::write(handle, next + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      LastError = LastErrorFromErrno(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  if (written != nullptr) *written = done;
+  return ok;
+}
+
+uint32_t GetLastError() { return LastError; }
+
+// Succeeds only on a terminal, which is what a console is here.
+bool GetConsoleMode(THandle handle, uint32_t* mode) {
+  if (!isatty(handle)) {
+    LastError = LastErrorFromErrno(errno);
+    return false;
+  }
+  if (mode != nullptr) *mode = 0;
+  return true;
+}
+
+bool CloseHandle(THandle handle) {
+  if (::close(handle) != 0 && errno != EINTR) {
+    LastError = LastErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+void IgnoreBrokenPipe() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
+// Gives the console back before the process ends; only async-signal-safe
+// steps, so a fault path may end the process the same way.
+void ExitProcess(uint32_t code) {
+  if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->Restore();
+  if (ConsoleInputBackend* input = ActiveInputBackend()) input->Restore();
+  _exit(static_cast<int>(code));
+}
+
+void* GetModuleHandleA(const char* name) {
+  return name == nullptr ? static_cast<void*>(&__executable_start) : nullptr;
+}
+
+uint32_t GetCurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+}  // namespace platform
