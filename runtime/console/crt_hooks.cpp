@@ -1,0 +1,80 @@
+// The stream hooks that bind a text stream to the console window: open,
+// output and flush, the input stream's flush, and close.  None of them fails.
+#include "console/crt.h"
+
+namespace {
+
+bool IsControl(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  return b == 7 || b == 8 || b == 10 || b == 13;
+}
+
+}  // namespace
+
+void AssignCrt(TextRec& f) {
+  Assign(f, "");
+  f.OpenFunc = CrtOpen;
+}
+
+SmallInt CrtOpen(TextRec& f) {
+  if (f.Mode == ModeOutput) {
+    f.InOutFunc = CrtWrite;
+    f.FlushFunc = CrtWrite;
+  } else {
+    f.Mode = ModeInput;
+    f.InOutFunc = CrtRead;
+    f.FlushFunc = CrtReturn;
+  }
+  f.CloseFunc = CrtClose;
+  return 0;
+}
+
+SmallInt CrtWrite(TextRec& f) {
+  // The bytes are shown in the system's ANSI code page for the length of the
+  // call.
+  const uint32_t savedCodePage = platform::GetConsoleOutputCP();
+  platform::SetConsoleOutputCP(platform::GetACP());
+
+  // Output starts where the console cursor stands now, wherever something
+  // else may have left it.
+  GetScreenCursor(CurrX, CurrY);
+
+  // Ordinary characters gather into a run that goes out as one string; a
+  // control character first sends the run, then acts.  A full run goes out
+  // at once, so a buffer of 256 ordinary characters loses none.
+  const int32_t pending = f.BufPos < 0 ? 0 : (f.BufPos > TextBufferSize ? TextBufferSize : f.BufPos);
+  ShortString run;
+  for (int32_t i = 0; i < pending; ++i) {
+    const char c = f.Buffer[i];
+    if (IsControl(c)) {
+      if (run.Length > 0) {
+        WriteStr(run);
+        run.Length = 0;
+      }
+      WriteChar(c);
+    } else {
+      if (run.Length == ShortString::capacity()) {
+        WriteStr(run);
+        run.Length = 0;
+      }
+      run.Append(c);
+    }
+  }
+  if (run.Length > 0) WriteStr(run);
+
+  // The visible cursor moves once per call, to the tracked position.
+  SetScreenCursor(CurrX, CurrY);
+  platform::SetConsoleOutputCP(savedCodePage);
+  f.BufPos = 0;
+  return 0;
+}
+
+SmallInt CrtReturn(TextRec&) {
+  // The rest of an edited line stays in the buffer for the next read.
+  return 0;
+}
+
+SmallInt CrtClose(TextRec& f) {
+  f.Mode = ModeClosed;
+  return 0;
+}

@@ -1,0 +1,96 @@
+// Window output at the tracked cursor: one character's movement or put, a
+// run of ordinary characters, the scroll by one line, and the console cursor.
+//
+// The tracked cursor (CurrX, CurrY) is 1-based and absolute in the screen
+// buffer; each console operation gets the 0-based cell, cut to 16 bits.
+// Every operation fetches the standard output handle anew.
+#include "console/crt.h"
+
+namespace {
+
+THandle OutputHandle() { return platform::GetStdHandle(platform::STD_OUTPUT_HANDLE); }
+
+platform::COORD Cell(uint32_t x, uint32_t y) {
+  return {static_cast<int16_t>(x - 1), static_cast<int16_t>(y - 1)};
+}
+
+// One character into the cell at the tracked cursor, then its attribute,
+// then one step right.
+void Put(char c, uint16_t attribute) {
+  uint32_t written = 0;
+  platform::WriteConsoleOutputCharacterA(OutputHandle(), &c, 1, Cell(CurrX, CurrY), &written);
+  platform::WriteConsoleOutputAttribute(OutputHandle(), &attribute, 1, Cell(CurrX, CurrY),
+                                        &written);
+  ++CurrX;
+}
+
+// After every character: past the right edge to the next line's left column,
+// past the bottom line by scrolling.  The comparisons are unsigned, so a
+// character in the last column wraps at once and one in the bottom-right cell
+// scrolls at once.
+void Advance() {
+  if (CurrX > WindMaxX) {
+    CurrX = WindMinX;
+    ++CurrY;
+  }
+  while (CurrY > WindMaxY) {
+    RemoveLine(1);
+    --CurrY;
+  }
+}
+
+}  // namespace
+
+void WriteChar(char c) {
+  switch (static_cast<uint8_t>(c)) {
+    case 7:  // bell: nothing moves, nothing is put
+      break;
+    case 8:  // backspace: one column left, never onto the line above, erasing nothing
+      if (CurrX > WindMinX) --CurrX;
+      break;
+    case 10:  // line feed: one line down, same column
+      ++CurrY;
+      break;
+    case 13:  // carriage return: the window's left column
+      CurrX = WindMinX;
+      break;
+    default:
+      Put(c, TextAttr);
+      break;
+  }
+  Advance();
+}
+
+void WriteStr(const ShortString& s) {
+  const uint16_t attribute = TextAttr;
+  for (int i = 0; i < s.Length; ++i) {
+    Put(s.Chars[i], attribute);
+    Advance();
+  }
+}
+
+void RemoveLine(uint32_t line) {
+  using platform::SMALL_RECT;
+  const auto v = [](uint32_t value) { return static_cast<int16_t>(value); };
+  const uint32_t left = WindMinX - 1;
+  const uint32_t right = WindMaxX - 1;
+  const uint32_t bottom = WindMaxY - 1;
+  const uint32_t removed = WindMinY + line - 2;
+  const SMALL_RECT scroll = {v(left), v(removed + 1), v(right), v(bottom)};
+  const SMALL_RECT clip = {v(left), v(removed), v(right), v(bottom)};
+  const platform::CHAR_INFO fill = {' ', TextAttr};
+  platform::ScrollConsoleScreenBufferA(OutputHandle(), &scroll, &clip, {v(left), v(removed)},
+                                       &fill);
+}
+
+void GetScreenCursor(uint32_t& x, uint32_t& y) {
+  // A failed query leaves the cleared record: column 1, row 1.
+  platform::CONSOLE_SCREEN_BUFFER_INFO info = {};
+  platform::GetConsoleScreenBufferInfo(OutputHandle(), &info);
+  x = static_cast<uint32_t>(int32_t{info.dwCursorPosition.X} + 1);
+  y = static_cast<uint32_t>(int32_t{info.dwCursorPosition.Y} + 1);
+}
+
+void SetScreenCursor(uint32_t x, uint32_t y) {
+  platform::SetConsoleCursorPosition(OutputHandle(), Cell(x, y));
+}

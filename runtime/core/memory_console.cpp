@@ -1,0 +1,322 @@
+// The memory console's screen buffer and input queue.  Each operation acts
+// as the console service it stands for does: cell writes run along the row
+// and on into the next, never move the cursor and never act on control bytes;
+// a scroll moves a rectangle and fills what it uncovers inside the clip.
+#include "core/memory_console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+
+// ---- Screen ----------------------------------------------------------------
+
+MemoryScreen::MemoryScreen(int columns, int rows, SMALL_RECT window, uint16_t attribute,
+                           COORD cursor)
+    : Width(columns < 1 ? 1 : (columns > MaxColumns ? MaxColumns : columns)),
+      Height(rows < 1 ? 1 : (rows > MaxRows ? MaxRows : rows)),
+      Window(window),
+      Attribute(attribute),
+      CursorPosition(cursor) {
+  for (auto& row : Cells) {
+    for (auto& cell : row) cell = {' ', attribute};
+  }
+}
+
+void MemoryScreen::Record(Op kind, COORD position, uint32_t value) {
+  if (LogCount < MaxLog) Log[LogCount] = {kind, position, value, CodePage};
+  ++LogCount;
+}
+
+int MemoryScreen::CountOps(Op kind) const {
+  int n = 0;
+  for (int i = 0; i < LogSize(); ++i) n += Log[i].Kind == kind ? 1 : 0;
+  return n;
+}
+
+bool MemoryScreen::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
+  if (QueriesFail || info == nullptr) return false;
+  info->dwSize = {static_cast<int16_t>(Width), static_cast<int16_t>(Height)};
+  info->dwCursorPosition = CursorPosition;
+  info->wAttributes = Attribute;
+  info->srWindow = Window;
+  info->dwMaximumWindowSize = {static_cast<int16_t>(Width), static_cast<int16_t>(Height)};
+  return true;
+}
+
+bool MemoryScreen::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
+  if (QueriesFail || info == nullptr) return false;
+  *info = CursorInformation;
+  return true;
+}
+
+bool MemoryScreen::SetCursorPosition(COORD position) {
+  Record(Op::SetCursor, position, 0);
+  if (!Inside(position.X, position.Y)) return false;
+  CursorPosition = position;
+  return true;
+}
+
+bool MemoryScreen::WriteCharacters(const char* chars, uint32_t length, COORD position,
+                                   uint32_t* written) {
+  uint32_t n = 0;
+  if (chars != nullptr && Inside(position.X, position.Y)) {
+    int x = position.X;
+    int y = position.Y;
+    for (; n < length && y < Height; ++n) {
+      Record(Op::WriteCharacter, {static_cast<int16_t>(x), static_cast<int16_t>(y)},
+             static_cast<uint8_t>(chars[n]));
+      Cells[y][x].Char = chars[n];
+      if (++x == Width) x = 0, ++y;
+    }
+  }
+  if (written != nullptr) *written = n;
+  return n == length;
+}
+
+bool MemoryScreen::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
+                                   uint32_t* written) {
+  uint32_t n = 0;
+  if (attributes != nullptr && Inside(position.X, position.Y)) {
+    int x = position.X;
+    int y = position.Y;
+    for (; n < length && y < Height; ++n) {
+      Record(Op::WriteAttribute, {static_cast<int16_t>(x), static_cast<int16_t>(y)},
+             attributes[n]);
+      Cells[y][x].Attr = attributes[n];
+      if (++x == Width) x = 0, ++y;
+    }
+  }
+  if (written != nullptr) *written = n;
+  return n == length;
+}
+
+bool MemoryScreen::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+                          const CHAR_INFO& fill) {
+  Record(Op::Scroll, destination, static_cast<uint8_t>(fill.AsciiChar));
+  // The clip defaults to the whole buffer and never reaches past it.
+  int clipLeft = 0, clipTop = 0, clipRight = Width - 1, clipBottom = Height - 1;
+  if (clip != nullptr) {
+    if (clip->Left > clipLeft) clipLeft = clip->Left;
+    if (clip->Top > clipTop) clipTop = clip->Top;
+    if (clip->Right < clipRight) clipRight = clip->Right;
+    if (clip->Bottom < clipBottom) clipBottom = clip->Bottom;
+  }
+  const auto clipped = [&](int x, int y) {
+    return x >= clipLeft && x <= clipRight && y >= clipTop && y <= clipBottom;
+  };
+  int left = scroll.Left < 0 ? 0 : scroll.Left;
+  int top = scroll.Top < 0 ? 0 : scroll.Top;
+  int right = scroll.Right >= Width ? Width - 1 : scroll.Right;
+  int bottom = scroll.Bottom >= Height ? Height - 1 : scroll.Bottom;
+  if (left > right || top > bottom) return false;
+
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) Moved[y][x] = Cells[y][x];
+  }
+  // The source is uncovered first; the moved cells then land on top.
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      if (clipped(x, y)) Cells[y][x] = {fill.AsciiChar, fill.Attributes};
+    }
+  }
+  const int dx = destination.X - scroll.Left;
+  const int dy = destination.Y - scroll.Top;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const int tx = x + dx;
+      const int ty = y + dy;
+      if (Inside(tx, ty) && clipped(tx, ty)) Cells[ty][tx] = Moved[y][x];
+    }
+  }
+  return true;
+}
+
+bool MemoryScreen::SetOutputCP(uint32_t codePage) {
+  Record(Op::SetCodePage, {0, 0}, codePage);
+  if (codePage == 0) return false;
+  CodePage = codePage;
+  return true;
+}
+
+void MemoryScreen::RowText(int y, int x, int count, char* text) const {
+  int n = 0;
+  if (y >= 0 && y < Height) {
+    for (; n < count && x + n < Width; ++n) text[n] = Cells[y][x + n].Char;
+  }
+  text[n] = '\0';
+}
+
+void MemoryScreen::PutText(int x, int y, const char* text, uint16_t attribute) {
+  for (; *text != '\0' && Inside(x, y); ++text, ++x) Cells[y][x] = {*text, attribute};
+}
+
+// ---- Keyboard --------------------------------------------------------------
+
+uint32_t MemoryKeyboard::PendingEvents() { return static_cast<uint32_t>(Count); }
+
+bool MemoryKeyboard::ReadEvent(INPUT_RECORD* record) {
+  if (Count == 0 || record == nullptr) return false;
+  *record = Queue[Head];
+  Head = (Head + 1) % MaxEvents;
+  --Count;
+  return true;
+}
+
+void MemoryKeyboard::Wait(uint32_t) {
+  ++WaitCount;
+  if (Count > 0) {
+    IdleInARow = 0;
+    return;
+  }
+  // A hook that queues nothing this often has left the program waiting for a
+  // key that will never come.
+  constexpr int MaxIdleWaits = 1000;
+  if (Hook != nullptr && IdleInARow < MaxIdleWaits) {
+    Hook(*this, HookContext);
+    IdleInARow = Count > 0 ? 0 : IdleInARow + 1;
+    return;
+  }
+  std::fprintf(stderr, "memory console: waiting for a key with none queued\n");
+  std::abort();
+}
+
+bool MemoryKeyboard::Push(const INPUT_RECORD& record) {
+  if (Count == MaxEvents) return false;
+  Queue[(Head + Count) % MaxEvents] = record;
+  ++Count;
+  return true;
+}
+
+namespace {
+INPUT_RECORD KeyRecord(bool down, uint16_t virtualKey, uint16_t scanCode, char character,
+                       uint32_t state) {
+  INPUT_RECORD record = {};
+  record.EventType = KEY_EVENT;
+  record.KeyEvent = {down ? 1 : 0, 1, virtualKey, scanCode, character, state};
+  return record;
+}
+
+struct UsKey {
+  uint16_t VirtualKey;
+  uint16_t ScanCode;
+  bool Shift;
+};
+
+// The key that types a character on a US keyboard.
+UsKey KeyFor(char c) {
+  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz";
+  static constexpr uint8_t LetterScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  static constexpr char Shifted[] = ")!@#$%^&*(";
+  struct Punct {
+    char Plain, Upper;
+    uint16_t VirtualKey, ScanCode;
+  };
+  static constexpr Punct Puncts[] = {
+      {'-', '_', 189, 12}, {'=', '+', 187, 13}, {'[', '{', 219, 26}, {']', '}', 221, 27},
+      {';', ':', 186, 39}, {'\'', '"', 222, 40}, {'`', '~', 192, 41}, {'\\', '|', 220, 43},
+      {',', '<', 188, 51}, {'.', '>', 190, 52}, {'/', '?', 191, 53},
+  };
+  for (int i = 0; i < 26; ++i) {
+    if (c == Letters[i]) return {static_cast<uint16_t>('A' + i), LetterScans[i], false};
+    if (c == Letters[i] - 'a' + 'A') return {static_cast<uint16_t>('A' + i), LetterScans[i], true};
+  }
+  for (int d = 0; d < 10; ++d) {
+    const uint16_t scan = static_cast<uint16_t>(d == 0 ? 11 : d + 1);
+    if (c == '0' + d) return {static_cast<uint16_t>('0' + d), scan, false};
+    if (c == Shifted[d]) return {static_cast<uint16_t>('0' + d), scan, true};
+  }
+  for (const Punct& p : Puncts) {
+    if (c == p.Plain) return {p.VirtualKey, p.ScanCode, false};
+    if (c == p.Upper) return {p.VirtualKey, p.ScanCode, true};
+  }
+  switch (c) {
+    case ' ': return {32, 57, false};
+    case '\r': return {13, 28, false};
+    case '\b': return {8, 14, false};
+    case '\t': return {9, 15, false};
+    case 27: return {27, 1, false};
+    default: return {0, 0, false};
+  }
+}
+}  // namespace
+
+bool MemoryKeyboard::KeyDown(uint16_t virtualKey, uint16_t scanCode, char character,
+                             uint32_t state) {
+  return Push(KeyRecord(true, virtualKey, scanCode, character, state));
+}
+
+bool MemoryKeyboard::KeyUp(uint16_t virtualKey, uint16_t scanCode, char character,
+                           uint32_t state) {
+  return Push(KeyRecord(false, virtualKey, scanCode, character, state));
+}
+
+bool MemoryKeyboard::Press(uint16_t virtualKey, uint16_t scanCode, char character,
+                           uint32_t state) {
+  return KeyDown(virtualKey, scanCode, character, state) &&
+         KeyUp(virtualKey, scanCode, character, state);
+}
+
+bool MemoryKeyboard::Type(const char* text) {
+  for (; *text != '\0'; ++text) {
+    const UsKey key = KeyFor(*text);
+    const uint32_t state = key.Shift ? SHIFT_PRESSED : 0;
+    if (!Press(key.VirtualKey, key.ScanCode, *text, state)) return false;
+  }
+  return true;
+}
+
+bool MemoryKeyboard::PushOther(uint16_t eventType) {
+  INPUT_RECORD record = {};
+  record.EventType = eventType;
+  return Push(record);
+}
+
+namespace {
+
+// The backend interfaces, forwarding to the memory console installed last.
+class ScreenBackend final : public ConsoleOutputBackend {
+ public:
+  MemoryScreen* Screen = nullptr;
+  bool GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) override {
+    return Screen->GetScreenBufferInfo(info);
+  }
+  bool GetCursorInfo(CONSOLE_CURSOR_INFO* info) override { return Screen->GetCursorInfo(info); }
+  bool SetCursorPosition(COORD position) override { return Screen->SetCursorPosition(position); }
+  bool WriteCharacters(const char* chars, uint32_t length, COORD position,
+                       uint32_t* written) override {
+    return Screen->WriteCharacters(chars, length, position, written);
+  }
+  bool WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
+                       uint32_t* written) override {
+    return Screen->WriteAttributes(attributes, length, position, written);
+  }
+  bool Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+              const CHAR_INFO& fill) override {
+    return Screen->Scroll(scroll, clip, destination, fill);
+  }
+  uint32_t GetOutputCP() override { return Screen->GetOutputCP(); }
+  bool SetOutputCP(uint32_t codePage) override { return Screen->SetOutputCP(codePage); }
+};
+
+class KeyboardBackend final : public ConsoleInputBackend {
+ public:
+  MemoryKeyboard* Keyboard = nullptr;
+  uint32_t PendingEvents() override { return Keyboard->PendingEvents(); }
+  bool ReadEvent(INPUT_RECORD* record) override { return Keyboard->ReadEvent(record); }
+  void Wait(uint32_t milliseconds) override { Keyboard->Wait(milliseconds); }
+};
+
+ScreenBackend InstalledScreen;
+KeyboardBackend InstalledKeyboard;
+
+}  // namespace
+
+void InstallMemoryConsole(MemoryScreen& screen, MemoryKeyboard& keyboard) {
+  InstalledScreen.Screen = &screen;
+  InstalledKeyboard.Keyboard = &keyboard;
+  InstallConsoleBackends(&InstalledScreen, &InstalledKeyboard);
+}
+
+}  // namespace platform
