@@ -10,9 +10,12 @@
 #include "core/handleio.h"
 #include "core/readint.h"
 
-namespace {
+// The program's variable, and a source of values the compiler cannot fold,
+// so every checked store stays where the statement is.
+volatile SmallInt A;
+volatile int32_t Opaque = 0;
 
-SmallInt A;
+namespace {
 
 [[maybe_unused]] void Say(const char* text) {
   TextRec& f = StdOut;
@@ -110,16 +113,14 @@ TInitFinalTable INITFINAL = {
 void ProgramBody() {
   InitializeUnits();
 #if FRAME_CASE == FRAME_RANGE
-  int32_t T = 40000;
-  if (T < -32768 || T > 32767) { RangeError(); } A = static_cast<SmallInt>(T);  // FAILS HERE
+  int32_t T = Opaque + 40000;
+  if (T < -32768 || T > 32767) { RangeError(); } A = static_cast<SmallInt>(T);  // fails here: range
 #elif FRAME_CASE == FRAME_OVERFLOW
-  int32_t X = 2147483647, Y = 1, Z;
-  if (__builtin_add_overflow(X, Y, &Z)) { OverflowError(); } A = static_cast<SmallInt>(Z);  // FAILS HERE
+  int32_t X = Opaque + 2147483647, Y = 1, Z;
+  if (__builtin_add_overflow(X, Y, &Z)) { OverflowError(); } A = static_cast<SmallInt>(Z);  // fails here: overflow
 #elif FRAME_CASE == FRAME_IO_ERROR
   int32_t T;
-  ReadInteger(GetInput(), T);
-  IOCheck();  // FAILS HERE
-  A = static_cast<SmallInt>(T);
+  ReadInteger(GetInput(), T); IOCheck(); A = static_cast<SmallInt>(T);  // fails here: io_error
 #elif FRAME_CASE == FRAME_READ_ECHO
   // Reads numbers until end of input and writes each one back.
   for (;;) {
@@ -131,7 +132,7 @@ void ProgramBody() {
     A = static_cast<SmallInt>(T);
     ReadEnd(in);
     IOCheck();
-    if (in.BufEnd == 0) Halt(0);
+    if (T == 0 && in.BufEnd == 0) Halt(0);  // end of input
     TextRec& out = GetOutput();
     WriteInteger(0, out, A);
     IOCheck();
@@ -146,7 +147,7 @@ void ProgramBody() {
   IOCheck();
   Halt(7);
 #elif FRAME_CASE == FRAME_RUN_ERROR
-  RunError(3);  // FAILS HERE
+  RunError(3); A = 3;  // fails here: run_error
 #elif FRAME_CASE == FRAME_DEEP
   BacktraceStrFunc = CountingBacktraceStr;
   Deep(300);

@@ -1,0 +1,243 @@
+// The program frame seen from outside: the frame scenarios run as real
+// executables with standard output on a pipe, a terminal or the null
+// device; their report, exit code and module table are checked there.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pty_screen.h"
+
+namespace {
+
+using ptytest::Options;
+using ptytest::PtyScreen;
+using ptytest::Stream;
+
+struct CaseRun {
+  std::string out;         // standard output when it is a pipe
+  std::string transcript;  // what reached the terminal
+  int exitCode = -1;
+};
+
+CaseRun RunCase(const std::string& name, Stream stdoutTo, const std::string& input = "") {
+  PtyScreen screen;
+  Options options;
+  options.stdoutTo = stdoutTo;
+  options.stdinFrom = Stream::Pipe;
+  CaseRun run;
+  if (!screen.Start(ptytest::TestBinPath("frame_" + name), options)) {
+    ADD_FAILURE() << screen.Error();
+    return run;
+  }
+  screen.SendStdin(input);
+  screen.CloseStdin();
+  if (!screen.WaitForExit()) {
+    ADD_FAILURE() << "frame_" << name << " did not end";
+    return run;
+  }
+  run.out = screen.StdoutBytes();
+  run.transcript = screen.Transcript();
+  run.exitCode = screen.ExitCode();
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));  // unterminated rest
+  return lines;
+}
+
+size_t Count(const std::string& text, char c) { return std::count(text.begin(), text.end(), c); }
+
+// The report's lines from "Runtime error" on.
+std::vector<std::string> Report(const std::string& out) {
+  std::vector<std::string> lines = Lines(out);
+  auto first = std::find_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("Runtime error ", 0) == 0; });
+  return std::vector<std::string>(first, lines.end());
+}
+
+const std::regex kAddressLine("  \\$[0-9A-F]{8}");
+
+TEST(Frame, AnErrorInTheBodyGivesTheFourLineReportAndItsNumber) {
+  struct Case {
+    const char* name;
+    int number;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"range", 201, ""},
+      {"overflow", 215, ""},
+      {"io_error", 106, "12abc\n"},
+      {"run_error", 3, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaseRun run = RunCase(c.name, Stream::Pipe, c.input);
+    EXPECT_EQ(run.exitCode, c.number);
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    const std::regex first("Runtime error " + std::to_string(c.number) + " at \\$([0-9A-F]{8})");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[0], m, first)) << lines[0];
+    EXPECT_EQ(lines[1], "  $" + m[1].str());
+    EXPECT_TRUE(std::regex_match(lines[2], kAddressLine)) << lines[2];
+    EXPECT_NE(lines[2], lines[1]);
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(run.out.substr(run.out.size() - 4), "\r\n\r\n");
+  }
+}
+
+TEST(Frame, OnATerminalTheReportShowsLineByLine) {
+  PtyScreen screen;
+  ASSERT_TRUE(screen.Start(ptytest::TestBinPath("frame_range"))) << screen.Error();
+  ASSERT_TRUE(screen.WaitForExit());
+  EXPECT_EQ(screen.ExitCode(), 201);
+  EXPECT_TRUE(std::regex_match(screen.Row(0), std::regex("Runtime error 201 at \\$[0-9A-F]{8}")))
+      << screen.Text();
+  EXPECT_EQ(screen.Row(1), "  " + screen.Row(0).substr(21));
+  EXPECT_TRUE(std::regex_match(screen.Row(2), kAddressLine));
+  EXPECT_EQ(screen.Row(3), "");
+  EXPECT_EQ(screen.Cursor(), (ptytest::Position{4, 0}));
+}
+
+// Runs addr2line on an executable; returns "file:line" of the address.
+std::string SourceLineOf(const std::string& executable, const std::string& address) {
+  std::string command = "addr2line -e '" + executable + "' 0x" + address + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  char text[512] = {};
+  if (fgets(text, sizeof text, pipe) == nullptr) text[0] = '\0';
+  pclose(pipe);
+  std::string line(text);
+  line = line.substr(0, line.find_first_of(" \n"));
+  size_t slash = line.rfind('/');
+  return slash == std::string::npos ? line : line.substr(slash + 1);
+}
+
+int LineOfMarker(const std::string& marker) {
+  std::ifstream source(FRAME_CASES_SOURCE);
+  std::string text;
+  for (int number = 1; std::getline(source, text); ++number)
+    if (text.find("// fails here: " + marker) != std::string::npos) return number;
+  return -1;
+}
+
+TEST(Frame, TheReportedAddressNamesTheFailingStatement) {
+  for (const char* name : {"range", "overflow", "io_error", "run_error"}) {
+    SCOPED_TRACE(name);
+    CaseRun run = RunCase(name, Stream::Pipe, "xyz\n");
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_GE(lines.size(), 3u);
+    const std::string executable = ptytest::TestBinPath(std::string("frame_") + name);
+    EXPECT_EQ(SourceLineOf(executable, lines[1].substr(3)),
+              "frame_cases.cpp:" + std::to_string(LineOfMarker(name)));
+    // The body was called by the frame's own start-up.
+    EXPECT_EQ(SourceLineOf(executable, lines[2].substr(3)).rfind("body_stack.cpp:", 0), 0u);
+  }
+}
+
+TEST(Frame, HaltEndsWithItsCodeAndWritesNoReport) {
+  for (Stream to : {Stream::Pipe, Stream::Pty}) {
+    CaseRun run = RunCase("halt", to);
+    EXPECT_EQ(run.exitCode, 7);
+    const std::string& seen = to == Stream::Pipe ? run.out : run.transcript;
+    // Nothing before the body's own line: start-up writes nothing.
+    EXPECT_EQ(seen.rfind("before halt", 0), 0u) << seen;
+    EXPECT_EQ(seen.find("Runtime error"), std::string::npos);
+  }
+}
+
+TEST(Frame, TheBacktraceIsCutAt9LinesOnADeviceAnd257Otherwise) {
+  struct Case {
+    Stream to;
+    size_t lines;
+  };
+  for (const Case& c : {Case{Stream::Pipe, 257}, Case{Stream::Pty, 9}, Case{Stream::DevNull, 9}}) {
+    SCOPED_TRACE(c.lines);
+    CaseRun run = RunCase("deep", c.to);
+    EXPECT_EQ(run.exitCode, 201);
+    // The test's backtrace formatter marks each call on standard error:
+    // one for the address line, one per backtrace line.
+    EXPECT_EQ(Count(run.transcript, '#'), c.lines + 1);
+    if (c.to == Stream::Pipe) {
+      std::vector<std::string> report = Report(run.out);
+      ASSERT_EQ(report.size(), c.lines + 3);
+      for (size_t i = 1; i + 1 < report.size(); ++i)
+        EXPECT_TRUE(std::regex_match(report[i], kAddressLine)) << i << ": " << report[i];
+      EXPECT_EQ(report.back(), "");
+    }
+  }
+}
+
+TEST(Frame, ADamagedFrameChainEndsTheBacktraceQuietly) {
+  // The damaged link of the second record either points down the stack or
+  // into memory that faults when the walk reads it.
+  for (const char* name : {"damaged_downward", "damaged_unmapped"}) {
+    SCOPED_TRACE(name);
+    CaseRun run = RunCase(name, Stream::Pipe);
+    EXPECT_EQ(run.exitCode, 201);
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_EQ(lines[0].rfind("Runtime error 201 at $", 0), 0u);
+    EXPECT_TRUE(std::regex_match(lines[2], kAddressLine));
+    EXPECT_TRUE(std::regex_match(lines[3], kAddressLine));
+    EXPECT_EQ(lines[4], "");
+  }
+}
+
+TEST(Frame, AnErrorInTheLastInitialisationFinalisesTheEntriesReached) {
+  CaseRun run = RunCase("init_error", Stream::Pipe);
+  EXPECT_EQ(run.exitCode, 201);
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+            (std::vector<std::string>{"final 3", "final 2", "final 1",
+                                      lines[3].rfind("Runtime error 201 at $", 0) == 0
+                                          ? lines[3]
+                                          : "(report expected)"}));
+  EXPECT_EQ(run.out.find("body reached"), std::string::npos);
+}
+
+TEST(Frame, AnErrorDuringExitStartsTheSequenceAgainWithoutRepeatingAStep) {
+  CaseRun run = RunCase("exit_error", Stream::Pipe);
+  EXPECT_EQ(run.exitCode, 201);  // the latest error
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+            (std::vector<std::string>{"exit proc 1", "exit proc 2", "final 4", "final 3",
+                                      "final 2", "final 1"}));
+  EXPECT_EQ(lines[6].rfind("Runtime error 201 at $", 0), 0u);
+  EXPECT_EQ(run.out.find("Runtime error", run.out.find("Runtime error") + 1), std::string::npos);
+  EXPECT_EQ(run.out.find("215"), std::string::npos);
+}
+
+TEST(Frame, ABodyReadsNumbersFromStandardInputAndWritesThemBack) {
+  struct Case {
+    const char* input;
+    const char* output;  // before any report
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"12 34\n-5\n", "12\r\n34\r\n-5\r\n", 0},
+      {"  7\n\n\t 8", "7\r\n8\r\n", 0},
+      {"1 40000 2\n", "1\r\n", 201},
+      {"1 2x\n", "1\r\n", 106},
+      {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    CaseRun run = RunCase("read_echo", Stream::Pipe, c.input);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.out.substr(0, run.out.find("Runtime error")), c.output);
+  }
+}
+
+}  // namespace
