@@ -86,13 +86,9 @@ uint32_t LastErrorFromErrno(int error) {
 }
 
 // Standard output or standard error on a terminal shares the device with
-// the console output backend, whose drawing must go out first.  Whether a
-// descriptor is a terminal does not change, so it is asked once.
+// the console output backend, whose drawing must go out first.
 bool SharesConsoleDevice(THandle handle) {
-  static int8_t known[3] = {-1, -1, -1};
-  if (handle != 1 && handle != 2) return false;
-  if (known[handle] < 0) known[handle] = isatty(handle) ? 1 : 0;
-  return known[handle] == 1;
+  return (handle == STDOUT_FILENO || handle == STDERR_FILENO) && isatty(handle) == 1;
 }
 
 }  // namespace
@@ -144,9 +140,8 @@ bool ReadFile(THandle handle, void* bytes, uint32_t count, uint32_t* read) {
 // Writes all bytes: interrupted and partial writes are continued, so a
 // short count means the device took no more.
 bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
-  if (SharesConsoleDevice(handle)) {
-    if (ConsoleOutputBackend* backend = ActiveOutputBackend()) backend->FlushPending();
-  }
+  ConsoleOutputBackend* console = ActiveOutputBackend();
+  if (console != nullptr && SharesConsoleDevice(handle)) console->FlushPending();
   const char* next = static_cast<const char*>(bytes);
   uint32_t done = 0;
   bool ok = true;
