@@ -28,6 +28,10 @@ extern TBacktraceStrFunc BacktraceStrFunc;
 inline constexpr uint16_t Max_Frame_Dump = 8;
 extern bool IsConsole;
 
+// Recorded by the core module's initialisation; nothing reads them.
+extern void* ModuleHandle;
+extern uint32_t ProcessId;
+
 // Stack bookkeeping recorded at start-up.  The body runs on a stack of
 // StackReserve bytes; StackTop is its highest address and StackBottom, set by
 // the core module's initialisation, StackTop minus StackLength.  Below the

@@ -8,9 +8,10 @@
 void* ModuleHandle = nullptr;
 uint32_t ProcessId = 0;
 
-// The steps of the core module in their order.  The memory manager, the
-// thread and string services and the command line need no set-up here:
-// nothing allocates, no second thread starts, no program reads arguments.
+// The steps of the core module in their order.  The start-up information,
+// the memory manager, the thread and string services and the command line
+// need nothing here: no program reads them, nothing allocates, no second
+// thread starts.
 void InitSystemModule() {
   SysResetFPU();
   SysInitFPU();

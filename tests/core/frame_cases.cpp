@@ -91,6 +91,17 @@ void Final4() { Trace("final 4"); }
   asm volatile("" ::: "memory");
 }
 
+// Tells on standard error that the error hook ran, and with what.
+[[maybe_unused]] void TellingErrorProc(int32_t number, CodePointer, FramePointer) {
+  char text[32] = "error proc ";
+  ShortString digits;
+  Int_Str(number, digits);
+  std::memcpy(text + 11, digits.Chars, digits.Length);
+  text[11 + digits.Length] = '\n';
+  ssize_t ignored = write(2, text, 12u + digits.Length);
+  (void)ignored;
+}
+
 void SecondExitProc() { Say("exit proc 2"); }
 [[maybe_unused]] void FirstExitProc() {
   Say("exit proc 1");
@@ -113,6 +124,7 @@ TInitFinalTable INITFINAL = {
 void ProgramBody() {
   InitializeUnits();
 #if FRAME_CASE == FRAME_RANGE
+  ErrorProc = TellingErrorProc;
   int32_t T = Opaque + 40000;
   if (T < -32768 || T > 32767) { RangeError(); } A = static_cast<SmallInt>(T);  // fails here: range
 #elif FRAME_CASE == FRAME_OVERFLOW
@@ -147,6 +159,7 @@ void ProgramBody() {
   IOCheck();
   Halt(7);
 #elif FRAME_CASE == FRAME_RUN_ERROR
+  ErrorProc = TellingErrorProc;  // RunError passes it by
   RunError(3); A = 3;  // fails here: run_error
 #elif FRAME_CASE == FRAME_DEEP
   BacktraceStrFunc = CountingBacktraceStr;

@@ -95,12 +95,17 @@ TEST(Frame, AnErrorInTheBodyGivesTheFourLineReportAndItsNumber) {
   }
 }
 
+TEST(Frame, TheErrorHookSeesRaisedErrorsButNotRunError) {
+  EXPECT_NE(RunCase("range", Stream::Pipe).transcript.find("error proc 201"), std::string::npos);
+  EXPECT_EQ(RunCase("run_error", Stream::Pipe).transcript.find("error proc"), std::string::npos);
+}
+
 TEST(Frame, OnATerminalTheReportShowsLineByLine) {
   PtyScreen screen;
-  ASSERT_TRUE(screen.Start(ptytest::TestBinPath("frame_range"))) << screen.Error();
+  ASSERT_TRUE(screen.Start(ptytest::TestBinPath("frame_overflow"))) << screen.Error();
   ASSERT_TRUE(screen.WaitForExit());
-  EXPECT_EQ(screen.ExitCode(), 201);
-  EXPECT_TRUE(std::regex_match(screen.Row(0), std::regex("Runtime error 201 at \\$[0-9A-F]{8}")))
+  EXPECT_EQ(screen.ExitCode(), 215);
+  EXPECT_TRUE(std::regex_match(screen.Row(0), std::regex("Runtime error 215 at \\$[0-9A-F]{8}")))
       << screen.Text();
   EXPECT_EQ(screen.Row(1), "  " + screen.Row(0).substr(21));
   EXPECT_TRUE(std::regex_match(screen.Row(2), kAddressLine));
