@@ -1,7 +1,12 @@
 // The program frame seen from outside: the frame scenarios run as real
 // executables with standard output on a pipe, a terminal or the null
 // device; their report, exit code and module table are checked there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -158,6 +163,38 @@ TEST(Frame, HaltEndsWithItsCodeAndWritesNoReport) {
     EXPECT_EQ(seen.rfind("before halt", 0), 0u) << seen;
     EXPECT_EQ(seen.find("Runtime error"), std::string::npos);
   }
+}
+
+TEST(Frame, AWriteToAPipeWithoutReaderFailsAndDoesNotKillTheProgram) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  int null = open("/dev/null", O_RDWR);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, null, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, null, 2);
+  const std::string path = ptytest::TestBinPath("frame_halt");
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  // SIGPIPE at its default, whatever the test runner does with it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(fds[1]);
+  close(null);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 7);  // the flush at exit failed, Halt's code stays
 }
 
 TEST(Frame, TheBacktraceIsCutAt9LinesOnADeviceAnd257Otherwise) {
