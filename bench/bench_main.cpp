@@ -1,0 +1,83 @@
+// bench_main: runs every benchmark figure and prints the table.
+//
+//   bench_main PROGRAM_DIR BENCH_DIR [--quick] [--only NAME]
+//
+// NAME is one of startup, output, keys, idle, heap.  The exit status is 0
+// when everything was measured, whether or not each target is met, and 1
+// when a figure could not be measured.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "figures.h"
+
+namespace bench {
+
+std::string ProgramPath(const Config& config, const std::string& name) {
+  return config.programDir + "/" + name;
+}
+
+std::string BenchPath(const Config& config, const std::string& name) {
+  return config.benchDir + "/" + name;
+}
+
+std::vector<std::string> ChildEnvironment() {
+  return {"TERM=xterm-256color", "PATH=/usr/bin:/bin"};
+}
+
+namespace {
+
+void Print(const std::vector<Row>& rows) {
+  printf("\n%-34s %-11s %8s %8s %8s  %-4s  %s\n", "figure", "target", "median", "min", "max",
+         "", "detail");
+  for (const Row& r : rows) {
+    if (!r.measured) {
+      printf("%-34s %-11s %8s %8s %8s  %-4s  %s\n", r.figure.c_str(), r.target.c_str(), "-", "-",
+             "-", "n/a", r.detail.c_str());
+      continue;
+    }
+    const char* format = r.ratio ? "%-34s %-11s %7.2fx %7.2fx %7.2fx  %-4s  %s\n"
+                                 : "%-34s %-11s %8.3g %8.3g %8.3g  %-4s  %s\n";
+    printf(format, r.figure.c_str(), r.target.c_str(), r.median, r.min, r.max,
+           r.pass ? "ok" : "MISS", r.detail.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  using namespace bench;
+  if (argc < 3) {
+    fprintf(stderr, "usage: %s PROGRAM_DIR BENCH_DIR [--quick] [--only NAME]\n", argv[0]);
+    return 2;
+  }
+  Config config;
+  config.programDir = argv[1];
+  config.benchDir = argv[2];
+  std::string only;
+  for (int i = 3; i < argc; ++i) {
+    if (strcmp(argv[i], "--quick") == 0) config.quick = true;
+    else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
+  }
+  auto wanted = [&](const char* name) { return only.empty() || only == name; };
+  std::vector<Row> rows;
+  auto add = [&](const char* name, std::vector<Row> more) {
+    fprintf(stderr, "bench: %s done\n", name);
+    rows.insert(rows.end(), more.begin(), more.end());
+  };
+  double referenceRss = 0;
+  if (wanted("startup") || wanted("output")) {
+    auto startup = MeasureStartup(config, &referenceRss);
+    if (wanted("startup")) add("start-up", startup);
+  }
+  if (wanted("output")) add("output", MeasureOutput(config, referenceRss));
+  if (wanted("keys")) add("key to echo", MeasureKeyEcho(config));
+  if (wanted("idle")) add("idle", MeasureIdle(config));
+  if (wanted("heap")) add("heap", MeasureHeap(config));
+  Print(rows);
+  bool all = true;
+  for (const Row& r : rows) all = all && r.measured;
+  return all ? 0 : 1;
+}

@@ -1,0 +1,41 @@
+// The figures the benchmark reports.  Each timing figure is a ratio of the
+// program against a reference measured in the same run, interleaved with
+// it; a round gives one ratio, and the rounds give the median, min and max.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Config {
+  std::string programDir;  // the built exercise programs
+  std::string benchDir;    // the reference programs and the counter library
+  bool quick = false;      // fewer repetitions, a shorter idle wait
+};
+
+struct Row {
+  std::string figure;
+  std::string target;   // e.g. "<= 1.30 x"
+  double median = 0, min = 0, max = 0;
+  bool ratio = true;    // median/min/max are ratios ("x"), else plain numbers
+  bool pass = false;
+  bool measured = false;
+  std::string detail;   // absolute figures, or why nothing was measured
+};
+
+std::string ProgramPath(const Config& config, const std::string& name);
+std::string BenchPath(const Config& config, const std::string& name);
+std::vector<std::string> ChildEnvironment();
+
+// Start-up of each prompting program against the C prompt printer; the
+// peak memory of the C prompt printer (KiB) goes to *referenceRssKiB.
+std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB);
+// naturals with 32767 against one write of the same text; also the bytes
+// per character shown, and the peak memory against referenceRssKiB.
+std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB);
+std::vector<Row> MeasureKeyEcho(const Config& config);
+std::vector<Row> MeasureIdle(const Config& config);
+std::vector<Row> MeasureHeap(const Config& config);
+
+}  // namespace bench
