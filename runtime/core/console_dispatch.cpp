@@ -24,8 +24,6 @@ bool SetConsoleOutputCP(uint32_t codePage) {
   return ActiveOutput != nullptr && ActiveOutput->SetOutputCP(codePage);
 }
 
-uint32_t GetACP() { return CodePageAnsi; }
-
 bool GetConsoleScreenBufferInfo(THandle, CONSOLE_SCREEN_BUFFER_INFO* info) {
   return ActiveOutput != nullptr && ActiveOutput->GetScreenBufferInfo(info);
 }
@@ -61,8 +59,6 @@ bool ScrollConsoleScreenBufferA(THandle, const SMALL_RECT* scroll, const SMALL_R
   if (ActiveOutput == nullptr || scroll == nullptr || fill == nullptr) return false;
   return ActiveOutput->Scroll(*scroll, clip, destination, *fill);
 }
-
-void SetActiveWindow(void*) {}
 
 bool GetNumberOfConsoleInputEvents(THandle, uint32_t* count) {
   if (ActiveInput == nullptr) {

@@ -1,0 +1,48 @@
+// The handle and process services of the platform interface on Windows:
+// kernel32's own calls, with our handle numbers passed through unchanged.
+#include "core/win32/windows_headers.h"
+#include "core/win32/system_handle.h"
+
+namespace platform {
+
+THandle GetStdHandle(int32_t which) {
+  return OurHandle(::GetStdHandle(static_cast<DWORD>(which)));
+}
+
+uint32_t GetFileType(THandle handle) { return ::GetFileType(SystemHandle(handle)); }
+
+bool ReadFile(THandle handle, void* bytes, uint32_t count, uint32_t* read) {
+  DWORD done = 0;
+  const BOOL ok = ::ReadFile(SystemHandle(handle), bytes, count, &done, nullptr);
+  if (read != nullptr) *read = done;
+  return ok != FALSE;
+}
+
+bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
+  DWORD done = 0;
+  const BOOL ok = ::WriteFile(SystemHandle(handle), bytes, count, &done, nullptr);
+  if (written != nullptr) *written = done;
+  return ok != FALSE;
+}
+
+uint32_t GetLastError() { return ::GetLastError(); }
+
+bool GetConsoleMode(THandle handle, uint32_t* mode) {
+  DWORD value = 0;
+  const BOOL ok = ::GetConsoleMode(SystemHandle(handle), &value);
+  if (mode != nullptr) *mode = value;
+  return ok != FALSE;
+}
+
+bool CloseHandle(THandle handle) { return ::CloseHandle(SystemHandle(handle)) != FALSE; }
+
+void ExitProcess(uint32_t code) {
+  ::ExitProcess(code);
+  __builtin_unreachable();
+}
+
+void* GetModuleHandleA(const char* name) { return ::GetModuleHandleA(name); }
+
+uint32_t GetCurrentProcessId() { return ::GetCurrentProcessId(); }
+
+}  // namespace platform
