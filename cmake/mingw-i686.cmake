@@ -12,3 +12,7 @@ set(CMAKE_FIND_ROOT_PATH /usr/${RTL_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# The executables link what they name themselves (kernel32 and user32), not
+# the usual list of Windows libraries.
+set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "Libraries linked into every executable")

@@ -1,0 +1,166 @@
+#include "wine_pane.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace winetest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Every tmux command ends within this time, whatever happens to the server.
+constexpr const char* CommandDeadline = "timeout -k 2 15 ";
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string RunCapture(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((CommandDeadline + command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+  pclose(pipe);
+  return output;
+}
+
+bool IsExecutable(const std::string& path) {
+  return !path.empty() && access(path.c_str(), X_OK) == 0;
+}
+
+bool IsFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string RightTrim(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+bool Available(std::string* why) {
+  std::string reason;
+  if (!RTL_WIN32_BUILT) {
+    reason = "the mingw-w64 cross compiler (i686-w64-mingw32-g++) or wine is not installed";
+  } else if (!IsExecutable(RTL_WINE)) {
+    reason = "wine is not installed";
+  } else if (!IsExecutable(RTL_TMUX)) {
+    reason = "tmux is not installed";
+  } else if (!IsFile(ExePath("perimeter.exe")) && !IsFile(ExePath("key_events.exe"))) {
+    reason = "the Windows executables were not built";
+  }
+  if (why != nullptr) *why = "Windows tests skipped: " + reason;
+  return reason.empty();
+}
+
+std::string ExePath(const std::string& name) {
+  const std::string programs = std::string(RTL_WIN32_DIR) + "/bin/" + name;
+  if (IsFile(programs)) return programs;
+  return std::string(RTL_WIN32_DIR) + "/tests/" + name;
+}
+
+WinePane::WinePane(const std::string& exe, const std::string& arguments) {
+  static std::atomic<int> count{0};
+  socket_ = "rtl-wine-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+  // The program is the pane's command (exec'ed by the shell tmux starts), so
+  // nothing is written before it and the cursor starts at the top left.
+  const std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all WINEPREFIX=" +
+                              Quote(RTL_WINEPREFIX) + " " + Quote(RTL_WINE) + " " +
+                              Quote(ExePath(exe)) + (arguments.empty() ? "" : " " + arguments);
+  Tmux("-f " + Quote(RTL_TMUX_CONF) + " new-session -d -x " + std::to_string(Columns) + " -y " +
+       std::to_string(Rows) + " " + Quote(command));
+}
+
+WinePane::~WinePane() { Tmux("kill-server"); }
+
+std::string WinePane::Tmux(const std::string& arguments) {
+  return RunCapture(Quote(RTL_TMUX) + " -L " + Quote(socket_) + " " + arguments);
+}
+
+std::vector<std::string> WinePane::Screen() {
+  const std::string text = Tmux("capture-pane -p -t 0");
+  std::vector<std::string> rows;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    rows.push_back(RightTrim(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  rows.resize(Rows);
+  return rows;
+}
+
+std::string WinePane::Row(int row) { return Screen().at(static_cast<size_t>(row)); }
+
+std::string WinePane::Text() {
+  std::string text;
+  for (const std::string& row : Screen()) text += row + "\n";
+  return text;
+}
+
+bool WinePane::WaitForText(const std::string& text, Seconds deadline) {
+  const auto end = Clock::now() + deadline;
+  do {
+    if (Text().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (Clock::now() < end);
+  return false;
+}
+
+void WinePane::WaitForQuiet(Seconds quiet, Seconds deadline) {
+  const auto end = Clock::now() + deadline;
+  std::string last = Text();
+  auto stableSince = Clock::now();
+  while (Clock::now() < end && Clock::now() - stableSince < quiet) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string now = Text();
+    if (now != last) {
+      last = now;
+      stableSince = Clock::now();
+    }
+  }
+}
+
+void WinePane::Type(const std::string& text) { Tmux("send-keys -t 0 -l -- " + Quote(text)); }
+
+void WinePane::Press(const std::string& key) { Tmux("send-keys -t 0 " + Quote(key)); }
+
+void WinePane::SendBytes(const std::string& bytes) {
+  std::string hex;
+  char digits[4];
+  for (unsigned char c : bytes) {
+    std::snprintf(digits, sizeof digits, " %02x", c);
+    hex += digits;
+  }
+  Tmux("send-keys -t 0 -H" + hex);
+}
+
+std::optional<int> WinePane::WaitForExit(Seconds deadline) {
+  const auto end = Clock::now() + deadline;
+  do {
+    const std::string state = Tmux("display-message -p -t 0 '#{pane_dead} #{pane_dead_status}'");
+    if (state.rfind("1 ", 0) == 0) return static_cast<int>(std::strtol(state.c_str() + 2, nullptr, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (Clock::now() < end);
+  return std::nullopt;
+}
+
+}  // namespace winetest

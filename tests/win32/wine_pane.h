@@ -1,0 +1,70 @@
+// A Windows console executable run under wine in a tmux pane, the way a
+// user at a terminal sees it: wine attaches its console to the pane's
+// terminal, and the test reads the pane back and types into it.
+//
+//   WinePane pane("perimeter.exe");
+//   ASSERT_TRUE(pane.WaitForText("Enter width =  "));
+//   pane.Type("5");
+//   pane.Press("Enter");
+//   EXPECT_EQ(pane.Row(0), "Enter width =  5");
+//
+// Every pane has a tmux server of its own (a private socket), which the
+// destructor kills.  Every wait has a deadline.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace winetest {
+
+using Seconds = std::chrono::duration<double>;
+
+// Whether the Windows executables and wine are here; when not, the reason,
+// in words for the test's skip message.
+bool Available(std::string* why);
+
+// The path of a Windows executable of the build (a program or a test
+// executable, by file name).
+std::string ExePath(const std::string& name);
+
+class WinePane {
+ public:
+  static constexpr int Columns = 80;
+  static constexpr int Rows = 25;
+
+  // Starts the executable as the pane's own command, so that the cursor
+  // starts at the top left, where wine's console assumes it.
+  explicit WinePane(const std::string& exe, const std::string& arguments = "");
+  ~WinePane();
+  WinePane(const WinePane&) = delete;
+  WinePane& operator=(const WinePane&) = delete;
+
+  // The pane's rows as shown, trailing blanks removed.
+  std::vector<std::string> Screen();
+  std::string Row(int row);
+  // The whole screen as one text, rows ended by "\n", for failure messages.
+  std::string Text();
+
+  // Waits until the text shows anywhere on the screen.
+  bool WaitForText(const std::string& text, Seconds deadline = Seconds(20));
+  // Waits until the screen has not changed for a while.
+  void WaitForQuiet(Seconds quiet = Seconds(0.3), Seconds deadline = Seconds(5));
+
+  // Types text literally; presses named tmux keys ("Enter", "Left", "BSpace").
+  void Type(const std::string& text);
+  void Press(const std::string& key);
+  // Sends raw bytes, as a terminal would send them.
+  void SendBytes(const std::string& bytes);
+
+  // The exit code once the program has ended, or nothing at the deadline.
+  std::optional<int> WaitForExit(Seconds deadline = Seconds(20));
+
+ private:
+  std::string Tmux(const std::string& arguments);
+
+  std::string socket_;
+};
+
+}  // namespace winetest
