@@ -79,16 +79,25 @@ std::string ExePath(const std::string& name) {
 WinePane::WinePane(const std::string& exe, const std::string& arguments) {
   static std::atomic<int> count{0};
   socket_ = "rtl-wine-" + std::to_string(getpid()) + "-" + std::to_string(count++);
-  // The program is the pane's command (exec'ed by the shell tmux starts), so
-  // nothing is written before it and the cursor starts at the top left.
-  const std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all WINEPREFIX=" +
+  mkdir(RTL_PANE_DIR, 0755);
+  status_ = std::string(RTL_PANE_DIR) + "/" + socket_ + ".status";
+  unlink(status_.c_str());
+  // The program is the first thing that runs in the pane and writes nothing
+  // before it, so the cursor starts at the top left.  The shell that tmux
+  // starts waits for it and keeps its exit status in a file.
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all WINEPREFIX=" +
                               Quote(RTL_WINEPREFIX) + " " + Quote(RTL_WINE) + " " +
-                              Quote(ExePath(exe)) + (arguments.empty() ? "" : " " + arguments);
+                              Quote(ExePath(exe)) + (arguments.empty() ? "" : " " + arguments) +
+                              "; echo $? >" + Quote(status_ + ".new") + "; mv " +
+                              Quote(status_ + ".new") + " " + Quote(status_);
   Tmux("-f " + Quote(RTL_TMUX_CONF) + " new-session -d -x " + std::to_string(Columns) + " -y " +
        std::to_string(Rows) + " " + Quote(command));
 }
 
-WinePane::~WinePane() { Tmux("kill-server"); }
+WinePane::~WinePane() {
+  Tmux("kill-server");
+  unlink(status_.c_str());
+}
 
 std::string WinePane::Tmux(const std::string& arguments) {
   return RunCapture(Quote(RTL_TMUX) + " -L " + Quote(socket_) + " " + arguments);
@@ -156,8 +165,12 @@ void WinePane::SendBytes(const std::string& bytes) {
 std::optional<int> WinePane::WaitForExit(Seconds deadline) {
   const auto end = Clock::now() + deadline;
   do {
-    const std::string state = Tmux("display-message -p -t 0 '#{pane_dead} #{pane_dead_status}'");
-    if (state.rfind("1 ", 0) == 0) return static_cast<int>(std::strtol(state.c_str() + 2, nullptr, 10));
+    if (FILE* file = std::fopen(status_.c_str(), "r")) {
+      int status = -1;
+      const int read = std::fscanf(file, "%d", &status);
+      std::fclose(file);
+      if (read == 1) return status;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (Clock::now() < end);
   return std::nullopt;

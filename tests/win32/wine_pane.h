@@ -9,7 +9,9 @@
 //   EXPECT_EQ(pane.Row(0), "Enter width =  5");
 //
 // Every pane has a tmux server of its own (a private socket), which the
-// destructor kills.  Every wait has a deadline.
+// destructor kills.  Every wait has a deadline.  The exit status comes from
+// the shell that runs the program in the pane (tmux does not always reap a
+// pane's process in time to report it).
 #pragma once
 
 #include <chrono>
@@ -65,6 +67,7 @@ class WinePane {
   std::string Tmux(const std::string& arguments);
 
   std::string socket_;
+  std::string status_;  // the file that receives the exit status
 };
 
 }  // namespace winetest
