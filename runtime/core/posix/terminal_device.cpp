@@ -1,0 +1,107 @@
+#include "core/posix/terminal_device.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "core/posix/restore.h"
+#include "core/posix/terminal_sequences.h"
+
+namespace platform::terminal {
+
+bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
+  if (inputIsTerminal) {
+    restore::SetDevice(STDIN_FILENO);
+  } else if (outputIsTerminal) {
+    restore::SetDevice(STDOUT_FILENO);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Size WindowSize() {
+  winsize size{};
+  for (int fd : {STDOUT_FILENO, restore::Device()}) {
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      return Size{size.ws_row, size.ws_col};
+    }
+  }
+  return Size{24, 80};
+}
+
+uint8_t EnterRawMode() {
+  const int fd = restore::Device();
+  termios original;
+  if (fd < 0 || tcgetattr(fd, &original) != 0) return 0x7F;
+  termios raw = original;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cflag |= CS8;
+  const cc_t disabled = fpathconf(fd, _PC_VDISABLE) > 0 ? static_cast<cc_t>(fpathconf(fd, _PC_VDISABLE)) : 0;
+  raw.c_cc[VQUIT] = disabled;
+  raw.c_cc[VSUSP] = disabled;
+#ifdef VDSUSP
+  raw.c_cc[VDSUSP] = disabled;
+#endif
+  raw.c_cc[VLNEXT] = disabled;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  restore::SetTermios(original, raw);
+  const uint8_t erase = original.c_cc[VERASE];
+  return erase == 0x08 ? 0x08 : 0x7F;
+}
+
+uint32_t NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint32_t>(t.tv_sec * 1000ULL + t.tv_nsec / 1000000ULL);
+}
+
+bool ReadInto(int fd, KeyDecoder& keys) {
+  // Each byte gives at most two events (a held byte and itself).
+  while (keys.Room() >= 8) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return true;
+    if ((p.revents & POLLIN) == 0) return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+    char bytes[64];
+    size_t room = static_cast<size_t>(keys.Room() / 2);
+    ssize_t got = read(fd, bytes, room < sizeof bytes ? room : sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return false;  // readable but nothing: hung up
+    keys.Feed(bytes, static_cast<size_t>(got), NowMs());
+  }
+  return true;
+}
+
+bool QueryCursor(KeyDecoder& keys, int timeoutMs, int* row, int* col) {
+  const int fd = restore::Device();
+  if (fd < 0) return false;
+  keys.ExpectCursorReport();
+  if (!restore::WriteAll(fd, seq::StartupQuery, sizeof seq::StartupQuery - 1)) return false;
+  const uint32_t end = NowMs() + static_cast<uint32_t>(timeoutMs);
+  for (;;) {
+    int r = 0, c = 0;
+    if (keys.TakeCursorReport(&r, &c)) {
+      *row = r - 1;
+      *col = c - 1;
+      return true;
+    }
+    if (keys.TakeDeviceAttributes()) return false;
+    const int32_t left = static_cast<int32_t>(end - NowMs());
+    if (left <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    int ready = poll(&p, 1, left);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    if (!ReadInto(fd, keys)) return false;
+  }
+}
+
+}  // namespace platform::terminal

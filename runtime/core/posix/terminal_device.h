@@ -1,0 +1,42 @@
+// The terminal as a device: which descriptor controls it, its size, raw
+// input, and the start-up cursor query.  Owns termios and ioctl; every
+// change goes through restore.h so that it is undone on the way out.
+#pragma once
+
+#include <cstdint>
+
+#include "core/key_decoder.h"
+
+namespace platform::terminal {
+
+struct Size {
+  int rows;
+  int cols;
+};
+
+// Takes the terminal that standard input or output is (fd 0 or 1, whichever
+// is a terminal, input first) as the device for modes and queries.
+bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal);
+
+// The window from TIOCGWINSZ; 80 by 24 if it cannot be had.
+Size WindowSize();
+
+// Raw input: no canonical mode, no echo, no flow control, CR and LF as they
+// come, no literal-next; Ctrl+C stays the interrupt, the quit and suspend
+// characters are disabled; reads return at once with what is there.
+// Returns the terminal's erase character.
+uint8_t EnterRawMode();
+
+// Asks for the cursor position and waits up to timeoutMs for the answer.
+// Bytes that come before it are keys: they go into `keys` in order.  The
+// position is 0-based; false if no answer came.
+bool QueryCursor(KeyDecoder& keys, int timeoutMs, int* row, int* col);
+
+// Reads what the device has, without waiting, into the decoder (at most
+// as much as its queue has room for).  False when the terminal is gone.
+bool ReadInto(int fd, KeyDecoder& keys);
+
+// A monotonic clock in milliseconds, for the decoder's timeouts.
+uint32_t NowMs();
+
+}  // namespace platform::terminal

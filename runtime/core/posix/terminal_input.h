@@ -1,0 +1,32 @@
+// Console input events from a terminal: the bytes it sends, decoded into
+// key events.  Counting the waiting events never blocks; the wait between
+// two polls sleeps until input can be read or a held ESC is due, with no
+// periodic wake-ups.
+#pragma once
+
+#include <cstdint>
+
+#include "core/console_backend.h"
+#include "core/key_decoder.h"
+
+namespace platform {
+
+class TerminalInput final : public ConsoleInputBackend {
+ public:
+  void Start(int fd, uint8_t eraseCharacter);
+  KeyDecoder& Decoder() { return decoder_; }
+
+  uint32_t PendingEvents() override;
+  bool ReadEvent(INPUT_RECORD* record) override;
+  void Wait(uint32_t milliseconds) override;
+  void Restore() override;
+
+ private:
+  void Take();
+
+  int fd_ = 0;
+  bool gone_ = false;  // the terminal hung up: no event can come any more
+  KeyDecoder decoder_;
+};
+
+}  // namespace platform

@@ -1,0 +1,319 @@
+#include "core/posix/terminal_output.h"
+
+#include "core/cp1252.h"
+#include "core/posix/restore.h"
+#include "core/posix/terminal_sequences.h"
+
+namespace platform {
+namespace {
+
+constexpr uint16_t DefaultAttribute = 7;  // light grey on black: the terminal's own colours
+constexpr uint8_t Blank = ' ';
+
+// Console colour bits (blue 1, green 2, red 4) to the ANSI colour order.
+int AnsiColour(int consoleColour) {
+  return ((consoleColour & 1) ? 4 : 0) | (consoleColour & 2) | ((consoleColour & 4) ? 1 : 0);
+}
+
+}  // namespace
+
+void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol) {
+  fd_ = fd;
+  rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
+  cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
+  for (Cell& c : cells_) c = Cell{Blank, false, DefaultAttribute};
+  for (int r = 0; r < MaxRows; ++r) {
+    dirtyFirst_[r] = MaxCols;
+    dirtyLast_[r] = -1;
+  }
+  cursorRow = cursorRow < 0 ? 0 : cursorRow >= rows_ ? rows_ - 1 : cursorRow;
+  cursorCol = cursorCol < 0 ? 0 : cursorCol >= cols_ ? cols_ - 1 : cursorCol;
+  cursor_ = COORD{static_cast<int16_t>(cursorCol), static_cast<int16_t>(cursorRow)};
+  termPositionKnown_ = true;
+  termRow_ = cursorRow;
+  termCol_ = cursorCol;
+  termAttr_ = -1;
+  pendingLength_ = 0;
+}
+
+bool TerminalOutput::Inside(COORD p) const {
+  return p.X >= 0 && p.Y >= 0 && p.X < cols_ && p.Y < rows_;
+}
+
+void TerminalOutput::MarkDirty(int row, int col) {
+  At(row, col).dirty = true;
+  if (col < dirtyFirst_[row]) dirtyFirst_[row] = static_cast<int16_t>(col);
+  if (col > dirtyLast_[row]) dirtyLast_[row] = static_cast<int16_t>(col);
+}
+
+bool TerminalOutput::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
+  if (info == nullptr) return false;
+  const int16_t right = static_cast<int16_t>(cols_ - 1);
+  const int16_t bottom = static_cast<int16_t>(rows_ - 1);
+  info->dwSize = COORD{static_cast<int16_t>(cols_), static_cast<int16_t>(rows_)};
+  info->dwCursorPosition = cursor_;
+  info->wAttributes = DefaultAttribute;
+  info->srWindow = SMALL_RECT{0, 0, right, bottom};
+  info->dwMaximumWindowSize = info->dwSize;
+  return true;
+}
+
+bool TerminalOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
+  if (info == nullptr) return false;
+  info->dwSize = 25;
+  info->bVisible = 1;
+  return true;
+}
+
+bool TerminalOutput::SetCursorPosition(COORD position) {
+  if (!Inside(position)) return false;
+  cursor_ = position;
+  Flush();
+  return true;
+}
+
+// Consecutive cells from the position on, continuing on the next row, up to
+// the end of the buffer; the cursor does not move and control bytes are
+// stored like any other.
+bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD position,
+                                     uint32_t* written) {
+  uint32_t n = 0;
+  if (chars != nullptr && Inside(position)) {
+    int row = position.Y, col = position.X;
+    for (; n < length && row < rows_; ++n) {
+      At(row, col).ch = static_cast<uint8_t>(chars[n]);
+      MarkDirty(row, col);
+      if (++col == cols_) {
+        col = 0;
+        ++row;
+      }
+    }
+  }
+  if (written != nullptr) *written = n;
+  return chars != nullptr && Inside(position);
+}
+
+bool TerminalOutput::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
+                                     uint32_t* written) {
+  uint32_t n = 0;
+  if (attributes != nullptr && Inside(position)) {
+    int row = position.Y, col = position.X;
+    for (; n < length && row < rows_; ++n) {
+      Cell& cell = At(row, col);
+      if (cell.attr != attributes[n]) {
+        cell.attr = attributes[n];
+        MarkDirty(row, col);
+      }
+      if (++col == cols_) {
+        col = 0;
+        ++row;
+      }
+    }
+  }
+  if (written != nullptr) *written = n;
+  return attributes != nullptr && Inside(position);
+}
+
+TerminalOutput::Rect TerminalOutput::Clip(const SMALL_RECT& r) const {
+  Rect c{r.Left, r.Top, r.Right, r.Bottom};
+  if (c.left < 0) c.left = 0;
+  if (c.top < 0) c.top = 0;
+  if (c.right >= cols_) c.right = cols_ - 1;
+  if (c.bottom >= rows_) c.bottom = rows_ - 1;
+  return c;
+}
+
+// The scroll rectangle's content moves to the destination; cells of the
+// clip rectangle that it leaves take the fill; nothing outside the clip
+// rectangle changes.  Moving full-width rows up uses the terminal's own
+// scrolling, so lines leaving the top of the screen go into its scrollback.
+bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+                            const CHAR_INFO& fill) {
+  const Rect source = Clip(scroll);
+  const Rect bounds = clip != nullptr ? Clip(*clip) : Rect{0, 0, cols_ - 1, rows_ - 1};
+  if (source.left > source.right || source.top > source.bottom) return false;
+  const int dx = destination.X - source.left;
+  const int dy = destination.Y - source.top;
+  const auto inBounds = [&](int row, int col) {
+    return row >= bounds.top && row <= bounds.bottom && col >= bounds.left && col <= bounds.right;
+  };
+  const uint8_t fillChar = static_cast<uint8_t>(fill.AsciiChar);
+
+  // What was drawn so far goes out first, at the cells where it was drawn.
+  DrawDirty();
+
+  const bool fullWidth = source.left == 0 && source.right == cols_ - 1 && bounds.left == 0 &&
+                         bounds.right == cols_ - 1 && dx == 0;
+  const bool regionUp = fullWidth && dy < 0 && destination.Y == bounds.top &&
+                        source.bottom == bounds.bottom && source.top > bounds.top;
+
+  for (int r = source.top; r <= source.bottom; ++r) {
+    for (int c = source.left; c <= source.right; ++c) before_[r * MaxCols + c] = At(r, c);
+  }
+  for (int r = source.top; r <= source.bottom; ++r) {
+    for (int c = source.left; c <= source.right; ++c) {
+      if (!inBounds(r, c)) continue;
+      At(r, c).ch = fillChar;
+      At(r, c).attr = fill.Attributes;
+      if (!regionUp) MarkDirty(r, c);
+    }
+  }
+  for (int r = source.top; r <= source.bottom; ++r) {
+    for (int c = source.left; c <= source.right; ++c) {
+      const int tr = r + dy, tc = c + dx;
+      if (tr < 0 || tc < 0 || tr >= rows_ || tc >= cols_ || !inBounds(tr, tc)) continue;
+      At(tr, tc).ch = before_[r * MaxCols + c].ch;
+      At(tr, tc).attr = before_[r * MaxCols + c].attr;
+      if (!regionUp) MarkDirty(tr, tc);
+    }
+  }
+  if (!regionUp) return true;
+
+  const int lines = -dy;
+  const bool wholeScreen = bounds.top == 0 && bounds.bottom == rows_ - 1;
+  UseAttribute(DefaultAttribute);
+  if (!wholeScreen) {
+    AppendCsi(bounds.top + 1, bounds.bottom + 1, seq::ScrollRegionFinal);
+    termPositionKnown_ = false;
+  }
+  MoveTo(bounds.bottom, 0);
+  for (int i = 0; i < lines; ++i) Append(&seq::LineFeed, 1);
+  if (!wholeScreen) Append(seq::ScrollRegionReset, sizeof seq::ScrollRegionReset - 1);
+  termPositionKnown_ = false;  // LF may or may not return to column 1
+  // The terminal brings in blank rows in its own colours; a fill of another
+  // kind is drawn over them.
+  for (int r = bounds.bottom - lines + 1; r <= bounds.bottom; ++r) {
+    if (r < bounds.top) continue;
+    for (int c = 0; c < cols_; ++c) {
+      if (At(r, c).ch != Blank || At(r, c).attr != DefaultAttribute) MarkDirty(r, c);
+    }
+  }
+  return true;
+}
+
+bool TerminalOutput::SetOutputCP(uint32_t codePage) {
+  if (codePage == 0) return false;
+  // What was written under the old code page goes out before it changes;
+  // the restore at the end of a driver call is where that call's drawing
+  // is sent.
+  if (codePage != codePage_) Flush();
+  codePage_ = codePage;
+  return true;
+}
+
+void TerminalOutput::FlushPending() {
+  Flush();
+  // Bytes written through a handle come next and move the terminal's cursor.
+  termPositionKnown_ = false;
+}
+
+void TerminalOutput::Restore() {
+  if (restore::Changed()) Flush();
+  restore::RestoreTerminal();
+}
+
+// ---- Drawing ----------------------------------------------------------------
+
+void TerminalOutput::Append(const char* bytes, int count) {
+  if (pendingLength_ + count > PendingCapacity) Send();
+  for (int i = 0; i < count; ++i) pending_[pendingLength_++] = bytes[i];
+}
+
+void TerminalOutput::AppendNumber(int value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < 12);
+  while (n > 0) Append(&digits[--n], 1);
+}
+
+void TerminalOutput::AppendCsi(int a, int b, char final) {
+  Append(seq::Csi, sizeof seq::Csi - 1);
+  AppendNumber(a);
+  if (b >= 0) {
+    Append(";", 1);
+    AppendNumber(b);
+  }
+  Append(&final, 1);
+}
+
+// The shortest move the terminal is sure to make: within the row by CR, BS
+// or a relative move; anywhere else by absolute position.  Never by LF,
+// which would scroll at the bottom.
+void TerminalOutput::MoveTo(int row, int col) {
+  if (termPositionKnown_ && row == termRow_) {
+    if (col == termCol_) return;
+    if (col == 0) {
+      Append(&seq::CarriageReturn, 1);
+    } else if (col == termCol_ - 1) {
+      Append(&seq::Backspace, 1);
+    } else if (col < termCol_) {
+      AppendCsi(termCol_ - col, -1, seq::CursorBackFinal);
+    } else {
+      AppendCsi(col - termCol_, -1, seq::CursorForwardFinal);
+    }
+  } else {
+    AppendCsi(row + 1, col + 1, seq::CursorPositionFinal);
+  }
+  termPositionKnown_ = true;
+  termRow_ = row;
+  termCol_ = col;
+}
+
+// Attribute 7 is the terminal's own colours; every other attribute is drawn
+// on the 16 ANSI colours (intensity 8 as the bright ones).
+void TerminalOutput::UseAttribute(uint16_t attr) {
+  attr &= 0xFF;
+  if (termAttr_ == attr) return;
+  if (attr == DefaultAttribute) {
+    Append(seq::DefaultColours, sizeof seq::DefaultColours - 1);
+  } else {
+    const int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
+    AppendCsi((fg & 8 ? seq::BrightForegroundBase : seq::ForegroundBase) + AnsiColour(fg),
+              (bg & 8 ? seq::BrightBackgroundBase : seq::BackgroundBase) + AnsiColour(bg),
+              seq::GraphicsFinal);
+  }
+  termAttr_ = attr;
+}
+
+void TerminalOutput::DrawDirty() {
+  for (int row = 0; row < rows_; ++row) {
+    if (dirtyFirst_[row] > dirtyLast_[row]) continue;
+    for (int col = dirtyFirst_[row]; col <= dirtyLast_[row]; ++col) {
+      Cell& cell = At(row, col);
+      if (!cell.dirty) continue;
+      cell.dirty = false;
+      MoveTo(row, col);
+      UseAttribute(cell.attr);
+      char utf8[4];
+      Append(utf8, cp1252::EncodeUtf8(cp1252::DisplayCharacter(cell.ch), utf8));
+      if (col + 1 < cols_) {
+        termCol_ = col + 1;
+      } else {
+        termPositionKnown_ = false;  // at the margin terminals differ
+      }
+    }
+    dirtyFirst_[row] = MaxCols;
+    dirtyLast_[row] = -1;
+  }
+}
+
+void TerminalOutput::Send() {
+  if (pendingLength_ > 0 && fd_ >= 0) {
+    restore::WriteAll(fd_, pending_, static_cast<unsigned long>(pendingLength_));
+  }
+  pendingLength_ = 0;
+}
+
+void TerminalOutput::Flush() {
+  DrawDirty();
+  // Between driver calls the terminal rests in its own colours, so text
+  // written through a handle (the error report) looks as it would anyway.
+  UseAttribute(DefaultAttribute);
+  MoveTo(cursor_.Y, cursor_.X);
+  Send();
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// The console screen buffer on a terminal.  A shadow of the screen (cells
+// with character and attribute, the cursor) answers every query without a
+// round trip; cell writes mark cells to draw, and what one driver call drew
+// goes out in one write when the cursor is placed, the code page restored
+// or output flushed: only the moves and colour changes that are needed,
+// then the glyphs.  The screen buffer is the terminal's screen and the
+// window is all of it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/console_backend.h"
+
+namespace platform {
+
+class TerminalOutput final : public ConsoleOutputBackend {
+ public:
+  static constexpr int MaxRows = 256;
+  static constexpr int MaxCols = 512;
+  static constexpr uint32_t InitialCodePage = 437;  // what a PC console starts with
+
+  // The terminal's size and where its cursor stands (0-based).
+  void Start(int fd, int rows, int cols, int cursorRow, int cursorCol);
+
+  bool GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) override;
+  bool GetCursorInfo(CONSOLE_CURSOR_INFO* info) override;
+  bool SetCursorPosition(COORD position) override;
+  bool WriteCharacters(const char* chars, uint32_t length, COORD position,
+                       uint32_t* written) override;
+  bool WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
+                       uint32_t* written) override;
+  bool Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+              const CHAR_INFO& fill) override;
+  uint32_t GetOutputCP() override { return codePage_; }
+  bool SetOutputCP(uint32_t codePage) override;
+  void FlushPending() override;
+  void Restore() override;
+
+ private:
+  struct Cell {
+    uint8_t ch;
+    bool dirty;
+    uint16_t attr;
+  };
+  struct Rect {
+    int left, top, right, bottom;  // inclusive; empty when left > right or top > bottom
+  };
+
+  Cell& At(int row, int col) { return cells_[row * MaxCols + col]; }
+  void MarkDirty(int row, int col);
+  bool Inside(COORD position) const;
+  Rect Clip(const SMALL_RECT& r) const;
+
+  // Drawing into the pending bytes.
+  void Append(const char* bytes, int count);
+  void AppendNumber(int value);
+  void AppendCsi(int a, int b, char final);  // CSI a ; b final (b < 0: one parameter)
+  void MoveTo(int row, int col);
+  void UseAttribute(uint16_t attr);
+  void DrawDirty();
+  void Send();
+  void Flush();  // draw, place the cursor, send
+
+  int fd_ = -1;
+  int rows_ = 24;
+  int cols_ = 80;
+  COORD cursor_{0, 0};
+  uint32_t codePage_ = InitialCodePage;
+
+  // Where the terminal's own cursor stands and which colours it uses, as
+  // far as known from what was sent.
+  bool termPositionKnown_ = false;
+  int termRow_ = 0;
+  int termCol_ = 0;
+  int termAttr_ = -1;  // -1: not known
+
+  Cell cells_[MaxRows * MaxCols] = {};
+  Cell before_[MaxRows * MaxCols] = {};  // a scroll's source, taken before it moves
+  int16_t dirtyFirst_[MaxRows] = {};
+  int16_t dirtyLast_[MaxRows] = {};
+
+  static constexpr int PendingCapacity = 64 * 1024;
+  char pending_[PendingCapacity] = {};
+  int pendingLength_ = 0;
+};
+
+}  // namespace platform
