@@ -53,4 +53,10 @@ void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* i
 ConsoleOutputBackend* ActiveOutputBackend();
 ConsoleInputBackend* ActiveInputBackend();
 
+// Gives the terminal back as found (termios, modes, colours), once; later
+// calls do nothing.  Async-signal-safe: a fault handler calls it before the
+// fault falls through to the default handling.  Drawing not yet sent is
+// dropped, not sent.
+void RestoreConsole();
+
 }  // namespace platform

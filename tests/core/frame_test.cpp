@@ -158,8 +158,9 @@ TEST(Frame, HaltEndsWithItsCodeAndWritesNoReport) {
   for (Stream to : {Stream::Pipe, Stream::Pty}) {
     CaseRun run = RunCase("halt", to);
     EXPECT_EQ(run.exitCode, 7);
-    const std::string& seen = to == Stream::Pipe ? run.out : run.transcript;
-    // Nothing before the body's own line: start-up writes nothing.
+    const std::string seen =
+        to == Stream::Pipe ? run.out : ptytest::WithoutControlSequences(run.transcript);
+    // Nothing before the body's own line: start-up writes nothing to see.
     EXPECT_EQ(seen.rfind("before halt", 0), 0u) << seen;
     EXPECT_EQ(seen.find("Runtime error"), std::string::npos);
   }

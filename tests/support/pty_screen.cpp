@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -165,6 +167,12 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(cols_);
   ioctl(slave_, TIOCSWINSZ, &size);
+  if (options.eraseCharacter >= 0) {
+    termios t{};
+    tcgetattr(slave_, &t);
+    t.c_cc[VERASE] = static_cast<cc_t>(options.eraseCharacter);
+    tcsetattr(slave_, TCSANOW, &t);
+  }
   tcgetattr(slave_, &initialTermios_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
@@ -432,6 +440,16 @@ int PtyScreen::TermSignal() const {
   return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : -1;
 }
 
+bool PtyScreen::Stopped() const {
+  if (pid_ <= 0 || exited_) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // pid (name) state ...: the name may hold blanks and parentheses.
+  size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() &&
+         (text[close + 2] == 'T' || text[close + 2] == 't');
+}
+
 void PtyScreen::Kill(int signal) {
   if (pid_ > 0 && !exited_) kill(pid_, signal);
 }
@@ -444,6 +462,25 @@ std::string BinPath(const std::string& name) {
 std::string TestBinPath(const std::string& name) {
   const char* dir = getenv("RTL_TEST_BIN_DIR");
   return std::string(dir != nullptr ? dir : "tests") + "/" + name;
+}
+
+std::string WithoutControlSequences(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\x1b') {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 >= text.size()) break;
+    char kind = text[++i];
+    if (kind == '[') {
+      while (i + 1 < text.size() && !(text[i + 1] >= 0x40 && text[i + 1] <= 0x7e)) ++i;
+      ++i;  // the final byte
+    } else if (kind == 'O') {
+      ++i;
+    }
+  }
+  return out;
 }
 
 std::string TermiosDifference(const termios& a, const termios& b) {

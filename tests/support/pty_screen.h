@@ -125,6 +125,7 @@ struct Options {
   Position cursor{0, 0};
   std::vector<std::string> prefill;
   bool answerQueries = true;  // false: a terminal that answers nothing
+  int eraseCharacter = -1;    // the slave's VERASE when >= 0 (default DEL)
   Stream stdinFrom = Stream::Pty;
   Stream stdoutTo = Stream::Pty;
   std::vector<std::string> args;  // argv[1...]
@@ -195,6 +196,8 @@ class PtyScreen {
   int ExitCode() const;
   int TermSignal() const;
   pid_t Pid() const { return pid_; }
+  // Whether the child is stopped (by SIGSTOP, SIGTSTP), from /proc.
+  bool Stopped() const;
   void Kill(int signal);
 
   const std::string& Error() const { return error_; }
@@ -236,6 +239,10 @@ class PtyScreen {
 // RTL_TEST_BIN_DIR (test helpers), as ctest sets them.
 std::string BinPath(const std::string& name);
 std::string TestBinPath(const std::string& name);
+
+// Text with the escape sequences taken out (CSI, SS3, other ESC pairs):
+// what a transcript shows apart from the terminal's modes and moves.
+std::string WithoutControlSequences(const std::string& text);
 
 // A compact name for a termios difference, for test messages ("" if equal
 // in the flags, control characters and speeds that a program may change).

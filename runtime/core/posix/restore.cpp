@@ -20,6 +20,7 @@ constexpr int MaxModes = 16;
 constexpr int DrainMs = 200;
 
 int DeviceFd = -1;
+int DeviceOutFd = -1;
 Mode Modes[MaxModes];
 int ModeCount = 0;
 termios Original;
@@ -51,7 +52,7 @@ void SendUndo() {
     if (n + len > sizeof bytes) break;
     for (unsigned long k = 0; k < len; ++k) bytes[n++] = Modes[i].off[k];
   }
-  if (n > 0) WriteAll(DeviceFd, bytes, n);
+  if (n > 0) WriteAll(DeviceOutFd, bytes, n);
 }
 
 void SendModes() {
@@ -63,7 +64,7 @@ void SendModes() {
     if (n + len > sizeof bytes) break;
     for (unsigned long k = 0; k < len; ++k) bytes[n++] = Modes[i].on[k];
   }
-  if (n > 0) WriteAll(DeviceFd, bytes, n);
+  if (n > 0) WriteAll(DeviceOutFd, bytes, n);
 }
 
 // Asks for the primary device attributes and reads until the answer
@@ -71,7 +72,7 @@ void SendModes() {
 // else arrives meanwhile (late answers, keys typed at the end) is dropped.
 void DrainAnswers() {
   if (!HaveTermios) return;  // without raw input the answer would be echoed
-  if (!WriteAll(DeviceFd, seq::DeviceAttributesQuery, Length(seq::DeviceAttributesQuery))) return;
+  if (!WriteAll(DeviceOutFd, seq::DeviceAttributesQuery, Length(seq::DeviceAttributesQuery))) return;
   enum { Ground, Escape, Csi, Private } state = Ground;
   const long end = NowMs() + DrainMs;
   for (;;) {
@@ -122,13 +123,17 @@ bool WriteAll(int fd, const char* bytes, unsigned long count) {
   return true;
 }
 
-void SetDevice(int fd) { DeviceFd = fd; }
+void SetDevice(int readFd, int writeFd) {
+  DeviceFd = readFd;
+  DeviceOutFd = writeFd;
+}
 int Device() { return DeviceFd; }
+int DeviceOutput() { return DeviceOutFd; }
 
 void SetMode(const char* on, const char* off) {
   if (ModeCount == MaxModes || DeviceFd < 0) return;
   Modes[ModeCount++] = Mode{on, off};
-  if (on != nullptr) WriteAll(DeviceFd, on, Length(on));
+  if (on != nullptr) WriteAll(DeviceOutFd, on, Length(on));
 }
 
 bool SetTermios(const termios& original, const termios& raw) {

@@ -10,9 +10,11 @@
 
 namespace platform::restore {
 
-// The terminal's descriptor for modes, termios and queries.
-void SetDevice(int fd);
-int Device();
+// The terminal's descriptors: termios and answers on `readFd`, modes and
+// queries sent on `writeFd` (the same terminal).
+void SetDevice(int readFd, int writeFd);
+int Device();       // for termios and reading answers
+int DeviceOutput();  // for sending modes and queries
 
 // Sends `on` now (and again after a stop); `off` is sent on restore.
 // Either may be nullptr.  The strings must live for the whole run.

@@ -14,9 +14,9 @@ namespace platform::terminal {
 
 bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
   if (inputIsTerminal) {
-    restore::SetDevice(STDIN_FILENO);
+    restore::SetDevice(STDIN_FILENO, outputIsTerminal ? STDOUT_FILENO : STDIN_FILENO);
   } else if (outputIsTerminal) {
-    restore::SetDevice(STDOUT_FILENO);
+    restore::SetDevice(STDOUT_FILENO, STDOUT_FILENO);
   } else {
     return false;
   }
@@ -25,7 +25,8 @@ bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
 
 Size WindowSize() {
   winsize size{};
-  for (int fd : {STDOUT_FILENO, restore::Device()}) {
+  const int fds[2] = {STDOUT_FILENO, restore::Device()};
+  for (int fd : fds) {
     if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       return Size{size.ws_row, size.ws_col};
     }
@@ -49,7 +50,9 @@ uint8_t EnterRawMode() {
   raw.c_cc[VDSUSP] = disabled;
 #endif
   raw.c_cc[VLNEXT] = disabled;
-  raw.c_cc[VMIN] = 0;
+  // A read waits for one byte; it is made only when poll says a byte is
+  // there.  (With VMIN 0 the terminal would always poll as readable.)
+  raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   restore::SetTermios(original, raw);
   const uint8_t erase = original.c_cc[VERASE];
@@ -84,7 +87,7 @@ bool QueryCursor(KeyDecoder& keys, int timeoutMs, int* row, int* col) {
   const int fd = restore::Device();
   if (fd < 0) return false;
   keys.ExpectCursorReport();
-  if (!restore::WriteAll(fd, seq::StartupQuery, sizeof seq::StartupQuery - 1)) return false;
+  if (!restore::WriteAll(restore::DeviceOutput(), seq::StartupQuery, sizeof seq::StartupQuery - 1)) return false;
   const uint32_t end = NowMs() + static_cast<uint32_t>(timeoutMs);
   for (;;) {
     int r = 0, c = 0;

@@ -23,7 +23,7 @@ Size WindowSize();
 
 // Raw input: no canonical mode, no echo, no flow control, CR and LF as they
 // come, no literal-next; Ctrl+C stays the interrupt, the quit and suspend
-// characters are disabled; reads return at once with what is there.
+// characters are disabled.
 // Returns the terminal's erase character.
 uint8_t EnterRawMode();
 

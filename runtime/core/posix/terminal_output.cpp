@@ -17,7 +17,7 @@ int AnsiColour(int consoleColour) {
 
 }  // namespace
 
-void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol) {
+void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
   fd_ = fd;
   rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
   cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
@@ -29,7 +29,8 @@ void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursor
   cursorRow = cursorRow < 0 ? 0 : cursorRow >= rows_ ? rows_ - 1 : cursorRow;
   cursorCol = cursorCol < 0 ? 0 : cursorCol >= cols_ ? cols_ - 1 : cursorCol;
   cursor_ = COORD{static_cast<int16_t>(cursorCol), static_cast<int16_t>(cursorRow)};
-  termPositionKnown_ = true;
+  termPositionKnown_ = known;
+  cursorSet_ = !known;
   termRow_ = cursorRow;
   termCol_ = cursorCol;
   termAttr_ = -1;
@@ -68,6 +69,7 @@ bool TerminalOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
 bool TerminalOutput::SetCursorPosition(COORD position) {
   if (!Inside(position)) return false;
   cursor_ = position;
+  cursorSet_ = true;
   Flush();
   return true;
 }
@@ -307,12 +309,19 @@ void TerminalOutput::Send() {
   pendingLength_ = 0;
 }
 
+// Sends what was drawn and places the visible cursor, if anything was
+// drawn or the cursor was set since the last time; otherwise nothing, so
+// that text written through a handle meanwhile keeps its place.
 void TerminalOutput::Flush() {
+  const int before = pendingLength_;
   DrawDirty();
-  // Between driver calls the terminal rests in its own colours, so text
-  // written through a handle (the error report) looks as it would anyway.
-  UseAttribute(DefaultAttribute);
-  MoveTo(cursor_.Y, cursor_.X);
+  if (cursorSet_ || pendingLength_ != before) {
+    // Between driver calls the terminal rests in its own colours, so text
+    // written through a handle (the error report) looks as it would anyway.
+    UseAttribute(DefaultAttribute);
+    MoveTo(cursor_.Y, cursor_.X);
+    cursorSet_ = false;
+  }
   Send();
 }
 

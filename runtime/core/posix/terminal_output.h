@@ -19,8 +19,9 @@ class TerminalOutput final : public ConsoleOutputBackend {
   static constexpr int MaxCols = 512;
   static constexpr uint32_t InitialCodePage = 437;  // what a PC console starts with
 
-  // The terminal's size and where its cursor stands (0-based).
-  void Start(int fd, int rows, int cols, int cursorRow, int cursorCol);
+  // The terminal's size and where its cursor stands (0-based); when that is
+  // not known for sure, the first drawing moves there.
+  void Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known);
 
   bool GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) override;
   bool GetCursorInfo(CONSOLE_CURSOR_INFO* info) override;
@@ -73,6 +74,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
   int termRow_ = 0;
   int termCol_ = 0;
   int termAttr_ = -1;  // -1: not known
+  bool cursorSet_ = false;  // the cursor was placed since the last flush
 
   Cell cells_[MaxRows * MaxCols] = {};
   Cell before_[MaxRows * MaxCols] = {};  // a scroll's source, taken before it moves

@@ -37,6 +37,7 @@ inline constexpr int ForegroundBase = 30;
 inline constexpr int BrightForegroundBase = 90;
 inline constexpr int BackgroundBase = 40;
 inline constexpr int BrightBackgroundBase = 100;
+inline constexpr char FreshLine[] = "\r\n";  // CR LF: the start of a new line
 inline constexpr char CarriageReturn = '\r';  // CR: to column 1
 inline constexpr char Backspace = '\b';       // BS: one column left, never wraps
 inline constexpr char LineFeed = '\n';        // LF: one row down; at the bottom row the

@@ -1,0 +1,88 @@
+// The terminal is given back as found on every way out: its termios equal
+// those before the start, autowrap is on again, the keyboard modes are
+// undone, the colours are the terminal's own, and the answers it still owed
+// were taken before the exit.  A signal still ends the program as that
+// signal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "pty_screen.h"
+
+namespace ptytest {
+namespace {
+
+void ExpectGivenBack(PtyScreen& screen) {
+  EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
+  auto modes = screen.PrivateModes();
+  EXPECT_TRUE(modes.count(7) && modes[7]) << "autowrap on again";
+  EXPECT_TRUE(modes.count(1036) && !modes[1036]) << "Alt sends ESC undone";
+  EXPECT_TRUE(modes.count(-1) && !modes[-1]) << "numeric keypad again";
+  // Two DA1 queries: the start-up one and the one that drains at the exit.
+  EXPECT_EQ(screen.DeviceQueries(), 2);
+  // What a shell writes now wraps and shows in the terminal's colours.
+  screen.FeedEmulator("\x1b[20;1H" + std::string(85, 'w'));
+  EXPECT_EQ(screen.Row(20), "wwwww");
+  EXPECT_EQ(screen.CellAt(20, 0).fg, Colour{});
+  EXPECT_EQ(screen.CellAt(20, 0).bg, Colour{});
+}
+
+struct Way {
+  const char* what;
+  std::function<void(PtyScreen&)> leave;
+  int exitCode;
+  int signal;
+};
+
+TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
+  const std::vector<Way> ways = {
+      {"normal exit", [](PtyScreen& s) { s.Send("x"); }, 5, -1},
+      {"Ctrl+C", [](PtyScreen& s) { s.Send(keys::CtrlC); }, -1, SIGINT},
+      {"SIGTERM", [](PtyScreen& s) { s.Kill(SIGTERM); }, -1, SIGTERM},
+      {"SIGHUP", [](PtyScreen& s) { s.Kill(SIGHUP); }, -1, SIGHUP},
+      {"SIGQUIT", [](PtyScreen& s) { s.Kill(SIGQUIT); }, -1, SIGQUIT},
+      {"fatal fault", [](PtyScreen& s) { s.Send("f"); }, -1, SIGSEGV},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    PtyScreen screen;
+    Options options;
+    options.args = {"wait"};
+    ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("ready"));
+    // Raw while running, and autowrap off.
+    EXPECT_EQ(screen.CurrentTermios().c_lflag & ICANON, 0u);
+    EXPECT_FALSE(screen.PrivateModes()[7]);
+    way.leave(screen);
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.ExitCode(), way.exitCode);
+    EXPECT_EQ(screen.TermSignal(), way.signal);
+    ExpectGivenBack(screen);
+  }
+}
+
+TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
+  PtyScreen screen;
+  Options options;
+  options.args = {"wait"};
+  ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("ready"));
+  screen.Kill(SIGTSTP);
+  ASSERT_TRUE(screen.WaitFor([&] { return screen.Stopped(); }));
+  EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
+  screen.Settle(50ms);
+  EXPECT_TRUE(screen.PrivateModes()[7]);
+  screen.Kill(SIGCONT);
+  EXPECT_TRUE(screen.WaitFor([&] { return (screen.CurrentTermios().c_lflag & ICANON) == 0; }));
+  EXPECT_TRUE(screen.WaitFor([&] { return !screen.PrivateModes()[7]; }));
+  // Keys work again, and the exit gives the terminal back once more.
+  screen.Send("k");
+  EXPECT_TRUE(screen.WaitForText("key"));
+  screen.Send("x");
+  ASSERT_TRUE(screen.WaitForExit());
+  EXPECT_EQ(screen.ExitCode(), 5);
+  EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
+  EXPECT_TRUE(screen.PrivateModes()[7]);
+}
+
+}  // namespace
+}  // namespace ptytest
