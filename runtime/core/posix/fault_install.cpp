@@ -1,0 +1,38 @@
+// Installing and removing the fault handler.  It runs on an alternate
+// signal stack of its own, so that it also runs when the fault is a stack
+// overflow; every signal is blocked while it runs.
+#include <signal.h>
+
+#include "core/faults.h"
+#include "core/posix/fault_handler.h"
+
+namespace {
+
+constexpr int FaultSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
+constexpr int FaultSignalCount = sizeof FaultSignals / sizeof FaultSignals[0];
+constexpr size_t AlternateStackSize = 64 * 1024;
+
+alignas(16) unsigned char AlternateStack[AlternateStackSize];
+struct sigaction PreviousActions[FaultSignalCount];
+bool Installed = false;
+
+}  // namespace
+
+void Install_Exception_Handlers() {
+  stack_t stack = {};
+  stack.ss_sp = AlternateStack;
+  stack.ss_size = AlternateStackSize;
+  if (sigaltstack(&stack, nullptr) != 0) return;
+  struct sigaction action = {};
+  action.sa_sigaction = syslinux_x86_64_exception_handler;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigfillset(&action.sa_mask);
+  for (int i = 0; i < FaultSignalCount; ++i) sigaction(FaultSignals[i], &action, &PreviousActions[i]);
+  Installed = true;
+}
+
+void Remove_Exception_Handlers() {
+  if (!Installed) return;
+  for (int i = 0; i < FaultSignalCount; ++i) sigaction(FaultSignals[i], &PreviousActions[i], nullptr);
+  Installed = false;
+}

@@ -1,0 +1,73 @@
+// The floating-point environment: the x87 control word always, the SSE
+// control word when SSE is usable.  Whether it is gets asked anew at every
+// initialisation: CPUID must exist (the ID flag of EFLAGS can be toggled),
+// report SSE, and an SSE instruction must run.  An x86-64 processor passes
+// all three, but the check stays, so that the rule is the same everywhere.
+#include "core/faults.h"
+#include "core/posix/fpu_probe.h"
+
+#if !defined(__x86_64__)
+#error "the floating-point environment is written for x86-64"
+#endif
+
+volatile bool SSEProbeRunning = false;
+
+namespace {
+
+constexpr uint64_t EflagsId = uint64_t{1} << 21;
+constexpr uint32_t CpuidEdxSse = uint32_t{1} << 25;
+
+// The pushes step over the red zone, where the compiler may keep locals.
+bool CpuidAvailable() {
+  uint64_t before = 0;
+  uint64_t after = 0;
+  asm volatile(
+      "subq $128, %%rsp\n\t"
+      "pushfq\n\t"
+      "popq %0\n\t"
+      "movq %0, %1\n\t"
+      "xorq %2, %1\n\t"
+      "pushq %1\n\t"
+      "popfq\n\t"
+      "pushfq\n\t"
+      "popq %1\n\t"
+      "pushq %0\n\t"
+      "popfq\n\t"
+      "addq $128, %%rsp\n\t"
+      : "=&r"(before), "=&r"(after)
+      : "r"(EflagsId)
+      : "cc", "memory");
+  return ((before ^ after) & EflagsId) != 0;
+}
+
+bool CpuidReportsSse() {
+  uint32_t eax = 1, ebx = 0, ecx = 0, edx = 0;
+  asm volatile("cpuid" : "+a"(eax), "=b"(ebx), "+c"(ecx), "=d"(edx));
+  return (edx & CpuidEdxSse) != 0;
+}
+
+// A register-to-register move of SSEProbeLength bytes; on a processor
+// without SSE the fault handler clears SSESupport and resumes behind it.
+void RunSseProbe() {
+  SSESupport = true;
+  SSEProbeRunning = true;
+  asm volatile("movaps %%xmm0, %%xmm0" ::: "xmm0", "memory");
+  SSEProbeRunning = false;
+}
+
+void LoadControlWords() {
+  const uint16_t control = Default8087CW;
+  const uint32_t sse = MXCSR;
+  asm volatile("fninit\n\tfldcw %0" : : "m"(control) : "memory");
+  if (SSESupport) asm volatile("ldmxcsr %0" : : "m"(sse) : "memory");
+}
+
+}  // namespace
+
+void SysInitFPU() {
+  SSESupport = false;
+  if (CpuidAvailable() && CpuidReportsSse()) RunSseProbe();
+  LoadControlWords();
+}
+
+void SysResetFPU() { LoadControlWords(); }

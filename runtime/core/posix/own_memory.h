@@ -1,0 +1,7 @@
+// Reading our own memory without the risk of a fault: an address that
+// cannot be read gives false, never a signal.  Async-signal-safe.
+#pragma once
+
+#include <cstddef>
+
+bool ReadOwnMemory(const void* address, void* buffer, size_t count);
