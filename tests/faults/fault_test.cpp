@@ -260,3 +260,32 @@ TEST(Faults, OnATerminalTheReportOfAFaultShowsLineByLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The terminal was taken (autowrap off) and is given back as found.
+void ExpectTerminalGivenBack(PtyScreen& screen) {
+  EXPECT_NE(screen.Transcript().find("\x1b[?7l"), std::string::npos) << "terminal never taken";
+  EXPECT_EQ(ptytest::TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
+  EXPECT_TRUE(screen.PrivateModes()[7]) << "autowrap on again";
+}
+
+TEST(Faults, TheTerminalIsGivenBackAfterAReportedFaultAndAFaultLeftToThePlatform) {
+  struct Case {
+    const char* name;
+    int exitCode;
+    int signal;
+  };
+  const Case cases[] = {{"null_read", 216, -1}, {"recursion", 202, -1}, {"level_full", -1, SIGSEGV}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyScreen screen;
+    ASSERT_TRUE(screen.Start(CasePath(c.name))) << screen.Error();
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.ExitCode(), c.exitCode);
+    EXPECT_EQ(screen.TermSignal(), c.signal);
+    ExpectTerminalGivenBack(screen);
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 
 #include <ucontext.h>
 
+#include "core/console_backend.h"
 #include "core/faults.h"
 #include "core/posix/fault_classify.h"
 #include "core/posix/fpu_probe.h"
@@ -23,17 +24,7 @@
 #error "the fault handler is written for x86-64"
 #endif
 
-// Gives the terminal back before the platform ends the process.  The
-// platform layer provides it where it owns a terminal.
-namespace platform {
-[[gnu::weak]] void RestoreConsole();
-}
-
 namespace {
-
-void RestoreConsoleForFault() {
-  if (platform::RestoreConsole != nullptr) platform::RestoreConsole();
-}
 
 constexpr uintptr_t ReserveStackSize = 128 * 1024;
 constexpr uintptr_t ErrorPathRoom = 64 * 1024;
@@ -129,7 +120,7 @@ void ResumeAtErrorPath(mcontext_t& m, bool overflow) {
 }  // namespace
 
 void LeaveFaultToPlatform(int signal) {
-  RestoreConsoleForFault();
+  platform::RestoreConsole();
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
