@@ -89,5 +89,21 @@ TEST(WindowsFaults, StackOverflowIsError202WithTheConsoleLimitedBacktrace) {
   EXPECT_EQ(run.report.size(), 2u + 9u + 1u) << Joined(run.screen);
 }
 
+TEST(WindowsFaults, StartUpLoadsTheControlWordsAndPrefetchesAreRecognised) {
+  SKIP_UNLESS_WINE_AVAILABLE();
+  // Invalid operation, zero divide and overflow unmasked, the rest masked,
+  // 64-bit precision, rounding to nearest; SSE the same.
+  const FaultRun fpu = RunFaultCase("fpu");
+  EXPECT_EQ(fpu.exitCode, 0);
+  EXPECT_EQ(fpu.screen[0], "x87 1332") << Joined(fpu.screen);
+  EXPECT_EQ(fpu.screen[1], "sse 1900") << Joined(fpu.screen);
+
+  // The prefetch encodings, plain and behind prefixes; ud2; an opcode that
+  // is not the first; an opcode beyond 15 prefixes; an unreadable address.
+  const FaultRun prefetch = RunFaultCase("prefetch");
+  EXPECT_EQ(prefetch.exitCode, 0);
+  EXPECT_EQ(prefetch.screen[0], "prefetch 1 1 1 0 0 0 0") << Joined(prefetch.screen);
+}
+
 }  // namespace
 }  // namespace winetest

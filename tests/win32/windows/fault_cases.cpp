@@ -8,7 +8,11 @@
 //   damaged       a range error whose backtrace meets a frame record that
 //                 links to unreadable memory
 //   recurse       a recursion without end
-// It ends with the run-time error that the fault becomes.
+// It ends with the run-time error that the fault becomes.  Two more cases
+// write what they find and end with Halt(0):
+//   fpu           the x87 and SSE control words after start-up
+//   prefetch      Is_Prefetch on a few instruction encodings
+#include "core/faults.h"
 #include "core/frame.h"
 #include "core/textrec.h"
 
@@ -96,6 +100,46 @@ volatile int RecursionLimit = 1 << 30;  // never reached: the stack ends first
   return Recurse(depth + 1) + room[0];
 }
 
+void SayHex(const char* label, uint32_t value) {
+  ShortString line;
+  line.Assign(label, std::strlen(label));
+  const ShortStr<16> digits = HexStr(value);
+  for (int i = 4; i < digits.Length; ++i) line.Append(digits.Chars[i]);  // the low 16 bits
+  WriteString(0, StdOut, line);
+  WriteLnEnd(StdOut);
+}
+
+void SayControlWords() {
+  uint16_t x87 = 0;
+  uint32_t sse = 0;
+  asm volatile("fnstcw %0" : "=m"(x87));
+  asm volatile("stmxcsr %0" : "=m"(sse));
+  SayHex("x87 ", x87 & ~uint16_t{0x40});  // bit 6 is reserved and may read as set
+  SayHex("sse ", sse & ~uint32_t{0x3F});  // without the sticky status flags
+}
+
+// Each encoding stands at the start of a 16-byte readable block.
+void SayPrefetchAnswers() {
+  static const uint8_t encodings[][16] = {
+      {0x0F, 0x18, 0x00},                    // prefetchnta
+      {0x0F, 0x0D, 0x08},                    // prefetchw
+      {0x66, 0x2E, 0xF3, 0x0F, 0x18, 0x08},  // behind prefixes
+      {0x0F, 0x0B},                          // ud2
+      {0x90, 0x0F, 0x18},                    // another instruction first
+      {0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66, 0x66,
+       0x66, 0x0F},  // 15 prefixes: the opcode lies beyond the scan
+  };
+  ShortString line = "prefetch";
+  for (const auto& encoding : encodings) {
+    line.Append(' ');
+    line.Append(Is_Prefetch(encoding) ? '1' : '0');
+  }
+  line.Append(' ');
+  line.Append(Is_Prefetch(reinterpret_cast<const void*>(uintptr_t{0xFFFF0000})) ? '1' : '0');
+  WriteString(0, StdOut, line);
+  WriteLnEnd(StdOut);
+}
+
 }  // namespace
 
 TInitFinalTable INITFINAL = {1, 0, {{InitSystemModule, nullptr}}};
@@ -120,6 +164,12 @@ void ProgramBody() {
     Middle();
   } else if (std::strcmp(what, "recurse") == 0) {
     A = static_cast<SmallInt>(Recurse(0));
+  } else if (std::strcmp(what, "fpu") == 0) {
+    SayControlWords();
+    Halt(0);
+  } else if (std::strcmp(what, "prefetch") == 0) {
+    SayPrefetchAnswers();
+    Halt(0);
   }
   Say("no fault");
 }
