@@ -450,6 +450,23 @@ bool PtyScreen::Stopped() const {
          (text[close + 2] == 'T' || text[close + 2] == 't');
 }
 
+long PtyScreen::CpuTicks() const {
+  if (pid_ <= 0 || exited_) return -1;
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long utime = -1, stime = -1;
+  // After the name: state is field 3 of the line; utime and stime 14, 15.
+  for (int n = 3; n <= 15 && fields >> field; ++n) {
+    if (n == 14) utime = std::atol(field.c_str());
+    if (n == 15) stime = std::atol(field.c_str());
+  }
+  return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
 void PtyScreen::Kill(int signal) {
   if (pid_ > 0 && !exited_) kill(pid_, signal);
 }

@@ -198,6 +198,9 @@ class PtyScreen {
   pid_t Pid() const { return pid_; }
   // Whether the child is stopped (by SIGSTOP, SIGTSTP), from /proc.
   bool Stopped() const;
+  // Processor time the child has used so far (user + system, in clock
+  // ticks of 1/100 s), from /proc; -1 when it cannot be read.
+  long CpuTicks() const;
   void Kill(int signal);
 
   const std::string& Error() const { return error_; }
