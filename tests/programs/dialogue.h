@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ struct Dialogue {
 
 // A typed line: its characters and Enter.
 inline std::string Line(const std::string& text) { return text + ptytest::keys::Enter; }
+
+// Test output names a dialogue by its name.
+inline void PrintTo(const Dialogue& dialogue, std::ostream* out) { *out << dialogue.name; }
 
 // The four rows of a run-time error report raised in a program body.
 std::vector<std::string> Report(int number);

@@ -41,6 +41,8 @@ const Transcript Transcripts[] = {
     {"table", "x", Lines(TableRows(2)), 0},
 };
 
+void PrintTo(const Transcript& t, std::ostream* out) { *out << t.program << " with input " << t.input.size() << " bytes"; }
+
 class Redirected : public ::testing::TestWithParam<Transcript> {};
 
 TEST_P(Redirected, GivesATranscript) {

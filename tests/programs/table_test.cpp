@@ -40,6 +40,8 @@ struct KeysAtPauses {
   std::vector<std::string> keys;
 };
 
+void PrintTo(const KeysAtPauses& keys, std::ostream* out) { *out << keys.name; }
+
 class TableThreePasses : public ::testing::TestWithParam<KeysAtPauses> {};
 
 TEST_P(TableThreePasses, ContinueTheSequence) {
