@@ -150,8 +150,9 @@ class PtyScreen {
   void CloseStdin();
 
   // Reads the child's output into the emulator until the predicate holds,
-  // the deadline passes (false) or, for WaitForText, the child has exited
-  // and its output is used up.
+  // the deadline passes (false) or the child has exited and its output is
+  // used up.  WaitForText looks in Text(), whose rows have their trailing
+  // blanks removed: wait for "Enter width =", then check Cursor().
   bool WaitFor(const std::function<bool()>& done, Millis deadline = 5000ms);
   bool WaitForText(std::string_view text, Millis deadline = 5000ms);
   // Waits for the child to end (and reads all it wrote before).

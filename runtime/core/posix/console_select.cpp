@@ -56,7 +56,10 @@ void InitConsolePlatform() {
     const uint8_t erase = terminal::EnterRawMode();
     if (inputIsTerminal) TheTerminalInput.Start(STDIN_FILENO, erase);
     // Alt as an ESC prefix, and the keypad in application mode, where it
-    // tells keypad Enter and slash from the main keys.
+    // tells keypad Enter and slash from the main keys.  (The keyboard
+    // protocol that reports releases and keypad keys apart would be asked
+    // for here as well; the decoder already takes its CSI ? flags u answer
+    // out of the input, see KeyDecoder::TakeKeyboardFlags.)
     restore::SetMode(seq::MetaSendsEscape, seq::MetaSendsEscapeOff);
     restore::SetMode(seq::KeypadApplication, seq::KeypadNumeric);
     if (outputIsTerminal) {
