@@ -14,11 +14,11 @@ TEST(Ending, CtrlCAtAPromptEndsTheProgram) {
   ASSERT_TRUE(screen.Start(ptytest::BinPath("perimeter"))) << screen.Error();
   ASSERT_TRUE(WaitForPrompt(screen, "Enter width =  "));
   screen.Send("12");
+  ASSERT_TRUE(WaitForPrompt(screen, "Enter width =  12"));  // echoed before the interrupt
   screen.Send(ptytest::keys::CtrlC);
   ASSERT_TRUE(screen.WaitForExit());
   EXPECT_EQ(screen.TermSignal(), SIGINT);
   EXPECT_EQ(ptytest::TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
-  EXPECT_EQ(screen.Row(0), "Enter width =  12");
 }
 
 TEST(Ending, CtrlCAtThePauseEndsTheProgram) {
