@@ -17,8 +17,8 @@ SmallInt B;  // the height, as read
 SmallInt P;  // the perimeter, 2*A + 2*B
 
 void ProgramBody() {
-  TextRec* f;          // the stream of the current statement
-  int32_t t, t1, t2;   // 32-bit values before their range test
+  TextRec* f;         // the stream of the current statement
+  int32_t t, t1, t2;  // in 32 bits: a number as read or the sum; the doubled sides
   InitializeUnits();
 GOBACK:
   f = &GetOutput(); WriteString(0, *f, "Enter width =  "); IOCheck(); WriteEnd(*f); IOCheck();
