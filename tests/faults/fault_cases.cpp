@@ -61,6 +61,21 @@ volatile bool KeepGoing = true;
   asm volatile("" ::: "memory");
 }
 
+// Goes down the stack until a kilobyte above the guard page, and faults
+// there.  Never inlined or cloned, so that the faulting read exists once.
+[[gnu::noipa, maybe_unused]] void DescendToGuard() {
+  char pad[64];
+  asm volatile("" : : "r"(pad) : "memory");
+  const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  const uintptr_t guardEnd = reinterpret_cast<uintptr_t>(StackGuardStart) + StackGuardSize;
+  if (here > guardEnd + 1024) {
+    DescendToGuard();
+    asm volatile("" ::: "memory");
+    return;
+  }
+  READ_NULL();
+}
+
 // The control words as the floating-point units show them; bit 6 of the
 // x87 control word always reads as 1.
 [[maybe_unused]] void SayControlWords() {
@@ -126,6 +141,8 @@ void ProgramBody() {
   READ_NULL();
 #elif FAULT_CASE == FAULT_RECURSION
   Recurse(0);
+#elif FAULT_CASE == FAULT_NEAR_GUARD
+  DescendToGuard();
 #elif FAULT_CASE == FAULT_FLOAT_DIVIDE
   double x = DoubleOne;
   asm volatile(FAULT_SITE "divsd %1, %0" : "+x"(x) : "x"(DoubleZero));
