@@ -27,6 +27,13 @@ class ConsoleOutputBackend {
   // Sends what has been drawn but not yet sent; called before bytes are
   // written to the same device through a handle, and before waiting.
   virtual void FlushPending() {}
+  // Follows bytes just written to the same device through a handle (the
+  // run-time error report): the cells they filled and the cursor they
+  // moved, as a console's cursor follows what is written to it.
+  virtual void DeviceWritten(const char* bytes, uint32_t count) {
+    (void)bytes;
+    (void)count;
+  }
   // Gives the device back as found; async-signal-safe.
   virtual void Restore() {}
 

@@ -60,6 +60,15 @@ TEST(Dialogue, ARunTimeErrorReportsAtTheCursorAndGivesTheTerminalBack) {
   EXPECT_EQ(screen.ExitCode(), 106);
   EXPECT_EQ(screen.Row(0), "Enter width =  x");
   EXPECT_EQ(screen.Row(1).rfind("Runtime error 106 at $", 0), 0u) << screen.Text();
+  // The exit flush of the output starts where the report ended: the shell's
+  // prompt comes below the report, not over it.
+  int last = 0;
+  for (int row = 0; row < screen.Rows(); ++row) {
+    if (!screen.Row(row).empty()) last = row;
+  }
+  EXPECT_GE(last, 2);
+  EXPECT_GT(screen.Cursor().row, last);
+  EXPECT_EQ(screen.Cursor().col, 0);
   EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
   EXPECT_TRUE(screen.PrivateModes()[7]);
   EXPECT_FALSE(screen.PrivateModes()[1036]);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -215,6 +216,9 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGCHLD}) {
       signal(s, SIG_DFL);
     }
+    // Tests end children by SIGQUIT, SIGSEGV and the like: no core files.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     setenv("TERM", "xterm-256color", 1);
     execv(path.c_str(), argv.data());
     _exit(127);

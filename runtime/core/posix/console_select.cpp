@@ -69,6 +69,7 @@ void InitConsolePlatform() {
       int row = 0, col = 0;
       const bool known = FindCursor(inputIsTerminal, size, &row, &col);
       TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, known);
+      TheTerminalOutput.SetLineFeedReturns(terminal::LineFeedReturns());
     }
   }
   if (chooseOutput) {

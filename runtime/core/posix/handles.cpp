@@ -156,6 +156,7 @@ bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* writ
     if (n == 0) break;
     done += static_cast<uint32_t>(n);
   }
+  if (console != nullptr && done > 0 && SharesConsoleDevice(handle)) console->DeviceWritten(next, done);
   if (written != nullptr) *written = done;
   return ok;
 }

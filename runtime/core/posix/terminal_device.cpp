@@ -59,6 +59,13 @@ uint8_t EnterRawMode() {
   return erase == 0x08 ? 0x08 : 0x7F;
 }
 
+bool LineFeedReturns() {
+  termios t;
+  const int fd = restore::Device();
+  if (fd < 0 || tcgetattr(fd, &t) != 0) return true;
+  return (t.c_oflag & OPOST) != 0 && (t.c_oflag & ONLCR) != 0;
+}
+
 uint32_t NowMs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);

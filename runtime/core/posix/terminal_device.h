@@ -27,6 +27,10 @@ Size WindowSize();
 // Returns the terminal's erase character.
 uint8_t EnterRawMode();
 
+// Whether a line feed written to the terminal also returns to the left edge
+// (OPOST with ONLCR, which the runtime leaves as found).
+bool LineFeedReturns();
+
 // Asks for the cursor position and waits up to timeoutMs for the answer.
 // Bytes that come before it are keys: they go into `keys` in order.  The
 // position is 0-based; false if no answer came.

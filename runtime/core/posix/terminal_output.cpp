@@ -209,6 +209,40 @@ void TerminalOutput::FlushPending() {
   termPositionKnown_ = false;
 }
 
+// The terminal shows handle writes as a teletype with autowrap off: the
+// shadow follows it, so that the next driver call starts where the text
+// ended.  Only the text of a report comes this way; a byte of a UTF-8
+// character is one cell at its first byte.
+void TerminalOutput::DeviceWritten(const char* bytes, uint32_t count) {
+  int row = cursor_.Y, col = cursor_.X;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    if (b == '\r') {
+      col = 0;
+    } else if (b == '\n') {
+      if (lineFeedReturns_) col = 0;
+      if (row < rows_ - 1) {
+        ++row;
+      } else {
+        for (int r = 0; r + 1 < rows_; ++r) {
+          for (int c = 0; c < cols_; ++c) At(r, c) = At(r + 1, c);
+        }
+        for (int c = 0; c < cols_; ++c) At(rows_ - 1, c) = Cell{Blank, false, DefaultAttribute};
+      }
+    } else if (b == '\b') {
+      if (col > 0) --col;
+    } else if (b == '\t') {
+      col = (col / 8 + 1) * 8;
+      if (col >= cols_) col = cols_ - 1;
+    } else if (b >= 0x20 && (b < 0x80 || b >= 0xC0)) {
+      At(row, col) = Cell{b < 0x80 ? b : static_cast<uint8_t>('?'), false, DefaultAttribute};
+      if (col < cols_ - 1) ++col;
+    }
+  }
+  cursor_ = COORD{static_cast<int16_t>(col), static_cast<int16_t>(row)};
+  termPositionKnown_ = false;
+}
+
 void TerminalOutput::Restore() {
   if (restore::Changed()) Flush();
   restore::RestoreTerminal();

@@ -35,7 +35,11 @@ class TerminalOutput final : public ConsoleOutputBackend {
   uint32_t GetOutputCP() override { return codePage_; }
   bool SetOutputCP(uint32_t codePage) override;
   void FlushPending() override;
+  void DeviceWritten(const char* bytes, uint32_t count) override;
   void Restore() override;
+  // Whether the terminal returns to the left edge at a line feed written
+  // through a handle (output post-processing turns LF into CR LF).
+  void SetLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
 
  private:
   struct Cell {
@@ -75,6 +79,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
   int termCol_ = 0;
   int termAttr_ = -1;  // -1: not known
   bool cursorSet_ = false;  // the cursor was placed since the last flush
+  bool lineFeedReturns_ = true;
 
   Cell cells_[MaxRows * MaxCols] = {};
   Cell before_[MaxRows * MaxCols] = {};  // a scroll's source, taken before it moves
