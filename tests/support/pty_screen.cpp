@@ -477,12 +477,12 @@ void PtyScreen::Kill(int signal) {
 
 std::string BinPath(const std::string& name) {
   const char* dir = getenv("RTL_BIN_DIR");
-  return std::string(dir != nullptr ? dir : "bin") + "/" + name;
+  return (dir != nullptr ? std::string(dir) : std::string(RTL_BUILD_DIR) + "/bin") + "/" + name;
 }
 
 std::string TestBinPath(const std::string& name) {
   const char* dir = getenv("RTL_TEST_BIN_DIR");
-  return std::string(dir != nullptr ? dir : "tests") + "/" + name;
+  return (dir != nullptr ? std::string(dir) : std::string(RTL_BUILD_DIR) + "/tests") + "/" + name;
 }
 
 std::string WithoutControlSequences(const std::string& text) {
