@@ -18,8 +18,20 @@ std::string Naturals(int n) {
   return text;
 }
 
+// Time the program has spent on a processor, from the scheduler's count.
+double CpuSeconds(pid_t pid) {
+  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
+  long long ns = 0;
+  if (f != nullptr) {
+    if (fscanf(f, "%lld", &ns) != 1) ns = 0;
+    fclose(f);
+  }
+  return static_cast<double>(ns) / 1e9;
+}
+
 struct Pass {
   double seconds = -1;
+  double cpuSeconds = 0;  // of the program while it printed
   double bytes = 0;
   bool digitsRight = true;
 };
@@ -37,11 +49,13 @@ Pass RunPass(PtySession& session, const std::string& expected, bool check) {
   scan.ResetCounts();
   scan.SetDigitGoal(expected.size());
   scan.CollectDigits(check);
+  const double cpuBefore = CpuSeconds(session.Pid());
   const auto start = Clock::now();
   session.Send("\r");
   const auto done = session.WaitFor([&] { return scan.Digits() >= expected.size(); });
   if (done == Clock::time_point{}) return pass;
   pass.seconds = std::chrono::duration<double>(done - start).count();
+  pass.cpuSeconds = CpuSeconds(session.Pid()) - cpuBefore;
   pass.bytes = static_cast<double>(scan.BytesAtDigitGoal());
   if (check) pass.digitsRight = scan.CollectedDigits().compare(0, expected.size(), expected) == 0;
   scan.CollectDigits(false);
@@ -70,7 +84,7 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
     return {time, bytes, memory};
   }
   const std::string expected = Naturals(kN);
-  std::vector<double> ratios, programAll, referenceAll, byteRatios, rss;
+  std::vector<double> ratios, programAll, referenceAll, byteRatios, rss, programCpu, referenceCpu;
   std::string failure;
   for (int r = 0; r < rounds && failure.empty(); ++r) {
     PtySession program, reference;
@@ -100,6 +114,8 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
       }
       a.push_back(p.seconds);
       b.push_back(q.seconds);
+      programCpu.push_back(p.cpuSeconds);
+      referenceCpu.push_back(q.cpuSeconds);
       byteRatios.push_back(p.bytes / static_cast<double>(expected.size()));
     }
     if (!failure.empty()) break;
@@ -119,8 +135,9 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
   time.min = Min(ratios);
   time.max = Max(ratios);
   time.pass = time.median <= 1.50;
-  snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms", Median(programAll) * 1e3,
-           Median(referenceAll) * 1e3);
+  snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms; processor time %.2f ms vs %.2f ms",
+           Median(programAll) * 1e3, Median(referenceAll) * 1e3, Median(programCpu) * 1e3,
+           Median(referenceCpu) * 1e3);
   time.detail = detail;
 
   bytes.measured = true;

@@ -41,8 +41,10 @@ ProcessTimes ReadTimes(pid_t pid) {
   return t;
 }
 
+// Waits until the text has been shown since the last ResetCounts.
 bool Expect(PtySession& session, const std::string& text) {
-  return session.WaitFor([&] { return session.Scan().TailEndsWith(text); }) != Clock::time_point{};
+  return session.WaitFor([&] { return session.Scan().Tail().find(text) != std::string::npos; }) !=
+         Clock::time_point{};
 }
 
 // One step of a scripted dialogue: the bytes typed and the text that shows
@@ -97,6 +99,7 @@ std::vector<Row> MeasureIdle(const Config& config) {
       r->detail = "naturals did not start";
     return {pauseWakeups, pauseCpu, promptWakeups, promptCpu};
   }
+  atPause.Scan().ResetCounts();
   atPause.Send("3\r");
   Expect(atPause, "3123");
   atPause.Settle(std::chrono::milliseconds(200));
@@ -161,6 +164,7 @@ std::vector<Row> MeasureHeap(const Config& config) {
     const uint64_t atStart = *counter;
     bool followed = true;
     for (const Step& step : d.steps) {
+      session.Scan().ResetCounts();
       session.Send(step.keys);
       if (!Expect(session, step.until)) {
         followed = false;

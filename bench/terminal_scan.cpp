@@ -22,16 +22,29 @@ bool TerminalScan::TailEndsWith(const std::string& text) const {
          tail_.compare(tail_.size() - text.size(), text.size(), text) == 0;
 }
 
-void TerminalScan::Glyph(unsigned char byte) {
-  if (tail_.size() >= kTailSize) tail_.erase(0, kTailSize / 2);
-  tail_ += static_cast<char>(byte);
-  if ((byte & 0xC0) == 0x80) return;  // continuation of a UTF-8 glyph
-  ++glyphs_;
-  if (byte >= '0' && byte <= '9') {
-    ++digits_;
-    if (collect_) collected_ += static_cast<char>(byte);
-    if (digitGoal_ != 0 && digits_ == digitGoal_) bytesAtGoal_ = bytes_;
+// A run of glyph bytes (no control byte, no ESC) as one step: the counts
+// byte by byte, the tail and the collected digits once per run, so that
+// reading the output costs the benchmark little next to what it measures.
+void TerminalScan::Glyphs(const unsigned char* run, size_t count) {
+  const uint64_t bytesBefore = bytes_;
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char b = run[i];
+    if ((b & 0xC0) == 0x80) continue;  // continuation of a UTF-8 glyph
+    ++glyphs_;
+    if (b >= '0' && b <= '9') {
+      ++digits_;
+      if (digits_ == digitGoal_) bytesAtGoal_ = bytesBefore + i + 1;
+    }
   }
+  bytes_ += count;
+  if (collect_) {
+    for (size_t i = 0; i < count; ++i) {
+      if (run[i] >= '0' && run[i] <= '9') collected_ += static_cast<char>(run[i]);
+    }
+  }
+  const size_t keep = count < kTailSize ? count : kTailSize;
+  if (tail_.size() + keep > kTailSize) tail_.erase(0, tail_.size() + keep - kTailSize);
+  tail_.append(reinterpret_cast<const char*>(run + count - keep), keep);
 }
 
 void TerminalScan::FinishCsi(unsigned char final) {
@@ -46,16 +59,20 @@ void TerminalScan::FinishCsi(unsigned char final) {
 }
 
 void TerminalScan::Feed(const char* bytes, size_t count) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes);
   for (size_t i = 0; i < count; ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
+    const unsigned char b = data[i];
+    if (state_ == State::Ground && b >= 0x20 && b != 0x7f) {
+      size_t end = i + 1;
+      while (end < count && data[end] >= 0x20 && data[end] != 0x7f) ++end;
+      Glyphs(data + i, end - i);
+      i = end - 1;
+      continue;
+    }
     ++bytes_;
     switch (state_) {
       case State::Ground:
-        if (b == 0x1b) {
-          state_ = State::Escape;
-        } else if (b >= 0x20 && b != 0x7f) {
-          Glyph(b);
-        }
+        if (b == 0x1b) state_ = State::Escape;
         break;
       case State::Escape:
         if (b == '[') {

@@ -45,7 +45,7 @@ class TerminalScan {
 
  private:
   enum class State { Ground, Escape, EscapeOne, Csi, String, StringEscape, Ss3 };
-  void Glyph(unsigned char byte);
+  void Glyphs(const unsigned char* run, size_t count);
   void FinishCsi(unsigned char final);
 
   Reply reply_;
