@@ -6,6 +6,8 @@
 //   cells   text in colours, every control byte and the 1252 range, cursor at (10, 5)
 //   where   an X where the console cursor stood at start-up
 //   scroll  24 numbered lines; each key then scrolls as the tests expect
+//   stream  the numbers 1 to 3000, one driver call each, wrapped and scrolled
+//           as the driver does, then "end" on the next line
 //   keys    one line per key event: vk scan char state (hex), until 'q'
 //   wait    "ready"; x ends with ExitProcess(5), f faults as a fatal fault
 #include <signal.h>
@@ -137,6 +139,51 @@ void ScrollScenario() {
   SetConsoleCursorPosition(Out(), COORD{0, 0});
 }
 
+// The driver's character output at a tracked cursor: a put per character,
+// to the next row's left column past the right edge, the window up by one
+// past the bottom; the cursor placed once per call.
+struct Tracked {
+  int16_t x = 0, y = 0;
+};
+
+void Write(Tracked& at, const char* text) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(Out(), &info);
+  const uint32_t saved = GetConsoleOutputCP();
+  SetConsoleOutputCP(GetACP());
+  for (const char* c = text; *c != 0; ++c) {
+    if (*c == '\n') {
+      at.x = 0;
+      ++at.y;
+    } else {
+      uint16_t attr = 7;
+      uint32_t written = 0;
+      WriteConsoleOutputCharacterA(Out(), c, 1, COORD{at.x, at.y}, &written);
+      WriteConsoleOutputAttribute(Out(), &attr, 1, COORD{at.x, at.y}, &written);
+      if (++at.x == info.dwSize.X) {
+        at.x = 0;
+        ++at.y;
+      }
+    }
+    if (at.y == info.dwSize.Y) {
+      ScrollWindow(7);
+      at.y = static_cast<int16_t>(info.dwSize.Y - 1);
+    }
+  }
+  SetConsoleCursorPosition(Out(), COORD{at.x, at.y});
+  SetConsoleOutputCP(saved);
+}
+
+void Stream() {
+  Tracked at;
+  for (int i = 1; i <= 3000; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%d", i);
+    Write(at, number);
+  }
+  Write(at, "\nend");
+}
+
 void Keys() {
   for (int row = 0;; row = (row + 1) % 24) {
     KEY_EVENT_RECORD k = NextKey();
@@ -179,6 +226,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(scenario, "cells") == 0) Cells();
   if (std::strcmp(scenario, "where") == 0) Where();
   if (std::strcmp(scenario, "scroll") == 0) ScrollScenario();
+  if (std::strcmp(scenario, "stream") == 0) Stream();
   if (std::strcmp(scenario, "keys") == 0) Keys();
   if (std::strcmp(scenario, "wait") == 0) Wait();
   NextKey();

@@ -125,5 +125,31 @@ TEST(TerminalOutput, ScrollingMovesTheWindowsRowsAndKeepsWhatIsOutside) {
   ASSERT_TRUE(screen.WaitForExit());
 }
 
+// Many short driver calls in a row, as a counting loop makes them: each
+// lands right after the one before, across the wraps at the right edge and
+// the scrolls at the bottom, and all of it is on the screen once the
+// program waits.
+TEST(TerminalOutput, ABurstOfCallsWrapsAndScrollsIntoPlace) {
+  std::string digits;
+  for (int i = 1; i <= 3000; ++i) digits += std::to_string(i);
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < digits.size(); at += 80) rows.push_back(digits.substr(at, 80));
+  rows.push_back("end");
+
+  PtyScreen screen;
+  ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), Scenario("stream"))) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("end")) << screen.Text();
+  const size_t scrolled = rows.size() - 24;
+  ASSERT_EQ(screen.Scrollback().size(), scrolled);
+  EXPECT_EQ(screen.Scrollback().front(), rows.front());
+  EXPECT_EQ(screen.Scrollback().back(), rows[scrolled - 1]);
+  for (int row = 0; row < 24; ++row) {
+    EXPECT_EQ(screen.Row(row), rows[scrolled + row]) << "row " << row;
+  }
+  EXPECT_EQ(screen.Cursor(), (Position{23, 3}));
+  screen.Send("x");
+  ASSERT_TRUE(screen.WaitForExit());
+}
+
 }  // namespace
 }  // namespace ptytest

@@ -1,7 +1,11 @@
 #include "core/posix/terminal_output.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/cp1252.h"
 #include "core/posix/restore.h"
+#include "core/posix/terminal_device.h"
 #include "core/posix/terminal_sequences.h"
 
 namespace platform {
@@ -19,17 +23,20 @@ int AnsiColour(int consoleColour) {
 
 void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
   fd_ = fd;
+  codePage_ = InitialCodePage;
   rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
   cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
-  for (Cell& c : cells_) c = Cell{Blank, false, DefaultAttribute};
+  for (int i = 0; i < rows_ * cols_; ++i) cells_[i] = Cell{Blank, false, DefaultAttribute};
   for (int r = 0; r < MaxRows; ++r) {
     dirtyFirst_[r] = MaxCols;
     dirtyLast_[r] = -1;
   }
+  dirtyTop_ = MaxRows;
+  dirtyBottom_ = -1;
   cursorRow = cursorRow < 0 ? 0 : cursorRow >= rows_ ? rows_ - 1 : cursorRow;
   cursorCol = cursorCol < 0 ? 0 : cursorCol >= cols_ ? cols_ - 1 : cursorCol;
   cursor_ = COORD{static_cast<int16_t>(cursorCol), static_cast<int16_t>(cursorRow)};
-  termPositionKnown_ = known;
+  termPositionKnown_ = termRowKnown_ = known;
   cursorSet_ = !known;
   termRow_ = cursorRow;
   termCol_ = cursorCol;
@@ -45,6 +52,8 @@ void TerminalOutput::MarkDirty(int row, int col) {
   At(row, col).dirty = true;
   if (col < dirtyFirst_[row]) dirtyFirst_[row] = static_cast<int16_t>(col);
   if (col > dirtyLast_[row]) dirtyLast_[row] = static_cast<int16_t>(col);
+  if (row < dirtyTop_) dirtyTop_ = row;
+  if (row > dirtyBottom_) dirtyBottom_ = row;
 }
 
 bool TerminalOutput::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
@@ -149,24 +158,35 @@ bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
   const bool regionUp = fullWidth && dy < 0 && destination.Y == bounds.top &&
                         source.bottom == bounds.bottom && source.top > bounds.top;
 
-  for (int r = source.top; r <= source.bottom; ++r) {
-    for (int c = source.left; c <= source.right; ++c) before_[r * MaxCols + c] = At(r, c);
-  }
-  for (int r = source.top; r <= source.bottom; ++r) {
-    for (int c = source.left; c <= source.right; ++c) {
-      if (!inBounds(r, c)) continue;
-      At(r, c).ch = fillChar;
-      At(r, c).attr = fill.Attributes;
-      if (!regionUp) MarkDirty(r, c);
+  if (regionUp) {
+    // Whole rows move up: one move of the rows' cells, then the rows that
+    // the move uncovered take the fill.
+    const int moved = source.bottom - source.top + 1;
+    std::memmove(&At(bounds.top, 0), &At(source.top, 0), sizeof(Cell) * cols_ * moved);
+    const int firstUncovered = std::max(source.top, bounds.top + moved);
+    for (int r = firstUncovered; r <= source.bottom; ++r) {
+      for (int c = 0; c < cols_; ++c) At(r, c) = Cell{fillChar, false, fill.Attributes};
     }
-  }
-  for (int r = source.top; r <= source.bottom; ++r) {
-    for (int c = source.left; c <= source.right; ++c) {
-      const int tr = r + dy, tc = c + dx;
-      if (tr < 0 || tc < 0 || tr >= rows_ || tc >= cols_ || !inBounds(tr, tc)) continue;
-      At(tr, tc).ch = before_[r * MaxCols + c].ch;
-      At(tr, tc).attr = before_[r * MaxCols + c].attr;
-      if (!regionUp) MarkDirty(tr, tc);
+  } else {
+    for (int r = source.top; r <= source.bottom; ++r) {
+      for (int c = source.left; c <= source.right; ++c) before_[r * cols_ + c] = At(r, c);
+    }
+    for (int r = source.top; r <= source.bottom; ++r) {
+      for (int c = source.left; c <= source.right; ++c) {
+        if (!inBounds(r, c)) continue;
+        At(r, c).ch = fillChar;
+        At(r, c).attr = fill.Attributes;
+        MarkDirty(r, c);
+      }
+    }
+    for (int r = source.top; r <= source.bottom; ++r) {
+      for (int c = source.left; c <= source.right; ++c) {
+        const int tr = r + dy, tc = c + dx;
+        if (tr < 0 || tc < 0 || tr >= rows_ || tc >= cols_ || !inBounds(tr, tc)) continue;
+        At(tr, tc).ch = before_[r * cols_ + c].ch;
+        At(tr, tc).attr = before_[r * cols_ + c].attr;
+        MarkDirty(tr, tc);
+      }
     }
   }
   if (!regionUp) return true;
@@ -176,12 +196,20 @@ bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
   UseAttribute(DefaultAttribute);
   if (!wholeScreen) {
     AppendCsi(bounds.top + 1, bounds.bottom + 1, seq::ScrollRegionFinal);
-    termPositionKnown_ = false;
+    termPositionKnown_ = termRowKnown_ = false;  // setting the region homes the cursor
   }
   MoveTo(bounds.bottom, 0);
   for (int i = 0; i < lines; ++i) Append(&seq::LineFeed, 1);
-  if (!wholeScreen) Append(seq::ScrollRegionReset, sizeof seq::ScrollRegionReset - 1);
-  termPositionKnown_ = false;  // LF may or may not return to column 1
+  if (!wholeScreen) {
+    Append(seq::ScrollRegionReset, sizeof seq::ScrollRegionReset - 1);
+    termPositionKnown_ = termRowKnown_ = false;
+  } else {
+    // LF from column 1 of the bottom row: the screen scrolls and the cursor
+    // stays in column 1, whether or not the line discipline adds a CR.
+    termPositionKnown_ = termRowKnown_ = true;
+    termRow_ = bounds.bottom;
+    termCol_ = 0;
+  }
   // The terminal brings in blank rows in its own colours; a fill of another
   // kind is drawn over them.
   for (int r = bounds.bottom - lines + 1; r <= bounds.bottom; ++r) {
@@ -195,9 +223,9 @@ bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
 
 bool TerminalOutput::SetOutputCP(uint32_t codePage) {
   if (codePage == 0) return false;
-  // What was written under the old code page goes out before it changes;
+  // What was written under the old code page is drawn before it changes;
   // the restore at the end of a driver call is where that call's drawing
-  // is sent.
+  // is done.
   if (codePage != codePage_) Flush();
   codePage_ = codePage;
   return true;
@@ -205,8 +233,9 @@ bool TerminalOutput::SetOutputCP(uint32_t codePage) {
 
 void TerminalOutput::FlushPending() {
   Flush();
+  Send();
   // Bytes written through a handle come next and move the terminal's cursor.
-  termPositionKnown_ = false;
+  termPositionKnown_ = termRowKnown_ = false;
 }
 
 // The terminal shows handle writes as a teletype with autowrap off: the
@@ -244,7 +273,10 @@ void TerminalOutput::DeviceWritten(const char* bytes, uint32_t count) {
 }
 
 void TerminalOutput::Restore() {
-  if (restore::Changed()) Flush();
+  if (restore::Changed()) {
+    Flush();
+    Send();
+  }
   restore::RestoreTerminal();
 }
 
@@ -290,10 +322,12 @@ void TerminalOutput::MoveTo(int row, int col) {
     } else {
       AppendCsi(col - termCol_, -1, seq::CursorForwardFinal);
     }
+  } else if (termRowKnown_ && col == 0 && row == termRow_) {
+    Append(&seq::CarriageReturn, 1);
   } else {
     AppendCsi(row + 1, col + 1, seq::CursorPositionFinal);
   }
-  termPositionKnown_ = true;
+  termPositionKnown_ = termRowKnown_ = true;
   termRow_ = row;
   termCol_ = col;
 }
@@ -315,7 +349,7 @@ void TerminalOutput::UseAttribute(uint16_t attr) {
 }
 
 void TerminalOutput::DrawDirty() {
-  for (int row = 0; row < rows_; ++row) {
+  for (int row = dirtyTop_; row <= dirtyBottom_; ++row) {
     if (dirtyFirst_[row] > dirtyLast_[row]) continue;
     for (int col = dirtyFirst_[row]; col <= dirtyLast_[row]; ++col) {
       Cell& cell = At(row, col);
@@ -328,24 +362,30 @@ void TerminalOutput::DrawDirty() {
       if (col + 1 < cols_) {
         termCol_ = col + 1;
       } else {
-        termPositionKnown_ = false;  // at the margin terminals differ
+        termPositionKnown_ = false;  // at the margin terminals differ in the column
+        termRowKnown_ = true;         // but not in the row: nothing wraps
       }
     }
     dirtyFirst_[row] = MaxCols;
     dirtyLast_[row] = -1;
   }
+  dirtyTop_ = MaxRows;
+  dirtyBottom_ = -1;
 }
 
 void TerminalOutput::Send() {
-  if (pendingLength_ > 0 && fd_ >= 0) {
+  if (pendingLength_ > 0) {
     restore::WriteAll(fd_, pending_, static_cast<unsigned long>(pendingLength_));
   }
   pendingLength_ = 0;
+  holding_ = false;
 }
 
-// Sends what was drawn and places the visible cursor, if anything was
-// drawn or the cursor was set since the last time; otherwise nothing, so
-// that text written through a handle meanwhile keeps its place.
+// Draws what was drawn into the cells and places the visible cursor, if
+// anything was drawn or the cursor was set since the last time; otherwise
+// nothing, so that text written through a handle meanwhile keeps its place.
+// The bytes wait for the next send, but never longer than HoldLimitMs while
+// the program goes on drawing.
 void TerminalOutput::Flush() {
   const int before = pendingLength_;
   DrawDirty();
@@ -356,7 +396,14 @@ void TerminalOutput::Flush() {
     MoveTo(cursor_.Y, cursor_.X);
     cursorSet_ = false;
   }
-  Send();
+  if (pendingLength_ == 0) return;
+  const uint32_t now = terminal::NowMs();
+  if (!holding_) {
+    holding_ = true;
+    heldSince_ = now;
+  } else if (now - heldSince_ >= HoldLimitMs) {
+    Send();
+  }
 }
 
 }  // namespace platform

@@ -1,10 +1,14 @@
 // The console screen buffer on a terminal.  A shadow of the screen (cells
 // with character and attribute, the cursor) answers every query without a
-// round trip; cell writes mark cells to draw, and what one driver call drew
-// goes out in one write when the cursor is placed, the code page restored
-// or output flushed: only the moves and colour changes that are needed,
-// then the glyphs.  The screen buffer is the terminal's screen and the
-// window is all of it.
+// round trip; cell writes mark cells to draw, and what a driver call drew
+// is turned into bytes when the cursor is placed or the code page changes:
+// only the moves and colour changes that are needed, then the glyphs.
+// Those bytes gather and go out in one write before the program waits for
+// input, before anything is written to the terminal through a handle, at
+// exit, and whenever they fill the pending buffer, so that a burst of
+// output statements costs the terminal one write and not one per
+// statement.  The screen buffer is the terminal's screen and the window is
+// all of it.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +55,9 @@ class TerminalOutput final : public ConsoleOutputBackend {
     int left, top, right, bottom;  // inclusive; empty when left > right or top > bottom
   };
 
-  Cell& At(int row, int col) { return cells_[row * MaxCols + col]; }
+  // Rows lie at the stride of the screen's width, so that only the cells
+  // of the screen are ever touched.
+  Cell& At(int row, int col) { return cells_[row * cols_ + col]; }
   void MarkDirty(int row, int col);
   bool Inside(COORD position) const;
   Rect Clip(const SMALL_RECT& r) const;
@@ -64,20 +70,24 @@ class TerminalOutput final : public ConsoleOutputBackend {
   void UseAttribute(uint16_t attr);
   void DrawDirty();
   void Send();
-  void Flush();  // draw, place the cursor, send
+  void Flush();  // draw and place the cursor into the pending bytes
 
-  int fd_ = -1;
-  int rows_ = 24;
-  int cols_ = 80;
+  // Every member starts at zero, so that the object with its large shadow
+  // lies in zero-filled storage whose pages are touched only as far as the
+  // screen uses them; Start gives the real values.
+  int fd_ = 0;
+  int rows_ = 0;
+  int cols_ = 0;
   COORD cursor_{0, 0};
-  uint32_t codePage_ = InitialCodePage;
+  uint32_t codePage_ = 0;
 
   // Where the terminal's own cursor stands and which colours it uses, as
   // far as known from what was sent.
   bool termPositionKnown_ = false;
+  bool termRowKnown_ = false;  // the row, even where the column is not known
   int termRow_ = 0;
   int termCol_ = 0;
-  int termAttr_ = -1;  // -1: not known
+  int termAttr_ = 0;  // -1: not known
   bool cursorSet_ = false;  // the cursor was placed since the last flush
   bool lineFeedReturns_ = true;
 
@@ -85,10 +95,15 @@ class TerminalOutput final : public ConsoleOutputBackend {
   Cell before_[MaxRows * MaxCols] = {};  // a scroll's source, taken before it moves
   int16_t dirtyFirst_[MaxRows] = {};
   int16_t dirtyLast_[MaxRows] = {};
+  int dirtyTop_ = 0;  // the rows between which cells may be dirty
+  int dirtyBottom_ = 0;
 
   static constexpr int PendingCapacity = 64 * 1024;
+  static constexpr uint32_t HoldLimitMs = 10;  // drawn bytes wait at most this long
   char pending_[PendingCapacity] = {};
   int pendingLength_ = 0;
+  bool holding_ = false;  // pending bytes wait since heldSince_
+  uint32_t heldSince_ = 0;
 };
 
 }  // namespace platform
