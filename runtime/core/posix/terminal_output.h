@@ -22,6 +22,9 @@ class TerminalOutput final : public ConsoleOutputBackend {
   static constexpr int MaxRows = 256;
   static constexpr int MaxCols = 512;
   static constexpr uint32_t InitialCodePage = 437;  // what a PC console starts with
+  // Drawn bytes wait at most this long for the next send while drawing
+  // goes on without a wait.
+  static constexpr uint32_t HoldLimitMs = 10;
 
   // The terminal's size and where its cursor stands (0-based); when that is
   // not known for sure, the first drawing moves there.
@@ -99,7 +102,6 @@ class TerminalOutput final : public ConsoleOutputBackend {
   int dirtyBottom_ = 0;
 
   static constexpr int PendingCapacity = 64 * 1024;
-  static constexpr uint32_t HoldLimitMs = 10;  // drawn bytes wait at most this long
   char pending_[PendingCapacity] = {};
   int pendingLength_ = 0;
   bool holding_ = false;  // pending bytes wait since heldSince_
