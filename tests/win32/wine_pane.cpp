@@ -134,6 +134,22 @@ bool WinePane::WaitForText(const std::string& text, Seconds deadline) {
   return false;
 }
 
+bool WinePane::WaitForCursorAfter(const std::string& text, Seconds deadline) {
+  const auto end = Clock::now() + deadline;
+  do {
+    int column = -1, row = -1;
+    std::sscanf(Tmux("display-message -p -t 0 '#{cursor_x} #{cursor_y}'").c_str(), "%d %d",
+                &column, &row);
+    if (row >= 0 && row < Rows && column >= static_cast<int>(text.size())) {
+      std::string line = Screen()[static_cast<size_t>(row)];
+      line.resize(static_cast<size_t>(column), ' ');
+      if (line.compare(line.size() - text.size(), text.size(), text) == 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (Clock::now() < end);
+  return false;
+}
+
 void WinePane::WaitForQuiet(Seconds quiet, Seconds deadline) {
   const auto end = Clock::now() + deadline;
   std::string last = Text();

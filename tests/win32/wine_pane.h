@@ -3,7 +3,7 @@
 // terminal, and the test reads the pane back and types into it.
 //
 //   WinePane pane("perimeter.exe");
-//   ASSERT_TRUE(pane.WaitForText("Enter width =  "));
+//   ASSERT_TRUE(pane.WaitForCursorAfter("Enter width =  "));
 //   pane.Type("5");
 //   pane.Press("Enter");
 //   EXPECT_EQ(pane.Row(0), "Enter width =  5");
@@ -51,6 +51,9 @@ class WinePane {
 
   // Waits until the text shows anywhere on the screen.
   bool WaitForText(const std::string& text, Seconds deadline = Seconds(20));
+  // Waits until the text stands just before the cursor on the cursor's row
+  // (a prompt's trailing blanks count, though the screen shows no blank).
+  bool WaitForCursorAfter(const std::string& text, Seconds deadline = Seconds(20));
   // Waits until the screen has not changed for a while.
   void WaitForQuiet(Seconds quiet = Seconds(0.3), Seconds deadline = Seconds(5));
 
