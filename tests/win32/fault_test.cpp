@@ -2,6 +2,8 @@
 // errors: the report on the console and the error number as exit code.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +89,24 @@ TEST(WindowsFaults, StackOverflowIsError202WithTheConsoleLimitedBacktrace) {
   ASSERT_TRUE(IsReport(run.report, 202)) << Joined(run.screen);
   // The error line, its address, at most 9 backtrace lines, the empty line.
   EXPECT_EQ(run.report.size(), 2u + 9u + 1u) << Joined(run.screen);
+}
+
+TEST(WindowsFaults, AReportIntoAFileHasTheLongBacktraceAndCrLfLineEnds) {
+  SKIP_UNLESS_WINE_AVAILABLE();
+  // A file is no character device: the walk goes on to 257 lines, and the
+  // report waits in StdOut's buffer until the exit sequence flushes it.
+  const std::string path = std::string(RTL_PANE_DIR) + "/recurse-report.txt";
+  EXPECT_EQ(RunRedirected("fault_cases.exe", "recurse", path), 202);
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+  EXPECT_TRUE(IsReport(lines, 202));
+  EXPECT_EQ(lines.size(), 2u + 257u + 1u);
 }
 
 TEST(WindowsFaults, StartUpLoadsTheControlWordsAndPrefetchesAreRecognised) {

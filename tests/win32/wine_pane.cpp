@@ -1,6 +1,7 @@
 #include "wine_pane.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -74,6 +75,19 @@ std::string ExePath(const std::string& name) {
   const std::string programs = std::string(RTL_WIN32_DIR) + "/bin/" + name;
   if (IsFile(programs)) return programs;
   return std::string(RTL_WIN32_DIR) + "/tests/" + name;
+}
+
+int RunRedirected(const std::string& exe, const std::string& arguments,
+                  const std::string& outputPath) {
+  mkdir(RTL_PANE_DIR, 0755);
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all WINEPREFIX=" +
+                              Quote(RTL_WINEPREFIX) + " timeout -k 5 30 " + Quote(RTL_WINE) + " " +
+                              Quote(ExePath(exe)) + " " + arguments + " </dev/null >" +
+                              Quote(outputPath) + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status)) return -1;
+  const int code = WEXITSTATUS(status);
+  return code == 124 ? -1 : code;
 }
 
 WinePane::WinePane(const std::string& exe, const std::string& arguments) {

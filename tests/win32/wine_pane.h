@@ -31,6 +31,12 @@ bool Available(std::string* why);
 // executable, by file name).
 std::string ExePath(const std::string& name);
 
+// Runs the executable under wine without a terminal: no standard input and
+// standard output into the file.  Gives the exit code, or -1 when it does
+// not end within the deadline.
+int RunRedirected(const std::string& exe, const std::string& arguments,
+                  const std::string& outputPath);
+
 class WinePane {
  public:
   static constexpr int Columns = 80;
