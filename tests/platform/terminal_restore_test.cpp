@@ -60,6 +60,23 @@ TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
   }
 }
 
+TEST(TerminalRestore, AClosedTerminalEndsTheProgram) {
+  // By SIGHUP; and with SIGHUP ignored, by the end of its input, status 0.
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP");
+    PtyScreen screen;
+    Options options;
+    options.args = {"wait"};
+    options.ignoreHangup = ignored;
+    ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("ready"));
+    screen.Hangup();
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.TermSignal(), ignored ? -1 : SIGHUP);
+    EXPECT_EQ(screen.ExitCode(), ignored ? 0 : -1);
+  }
+}
+
 TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   PtyScreen screen;
   Options options;

@@ -189,6 +189,7 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   std::vector<char*> argv;
   for (auto& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
+  const bool ignoreHangup = options.ignoreHangup;
   const Stream in = options.stdinFrom;
   const Stream out = options.stdoutTo;
 
@@ -216,6 +217,7 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
     for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGCHLD}) {
       signal(s, SIG_DFL);
     }
+    if (ignoreHangup) signal(SIGHUP, SIG_IGN);
     // Tests end children by SIGQUIT, SIGSEGV and the like: no core files.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
@@ -329,7 +331,10 @@ void PtyScreen::ReapIfDone() {
 // Reads what is there (waiting up to timeoutMs for the first byte); true if
 // anything arrived.
 bool PtyScreen::Pump(int timeoutMs) {
-  if (master_ < 0) return false;
+  if (master_ < 0) {
+    std::this_thread::sleep_for(Millis(timeoutMs));
+    return false;
+  }
   pollfd fds[2] = {{master_, POLLIN, 0}, {stdoutPipe_, POLLIN, 0}};
   int n = stdoutPipe_ >= 0 ? 2 : 1;
   if (poll(fds, n, timeoutMs) <= 0) return false;
@@ -432,7 +437,7 @@ Position PtyScreen::Cursor() const {
 
 termios PtyScreen::CurrentTermios() const {
   termios t{};
-  tcgetattr(slave_, &t);
+  if (slave_ >= 0) tcgetattr(slave_, &t);
   return t;
 }
 
@@ -469,6 +474,16 @@ long PtyScreen::CpuTicks() const {
     if (n == 15) stime = std::atol(field.c_str());
   }
   return utime < 0 || stime < 0 ? -1 : utime + stime;
+}
+
+void PtyScreen::Hangup() {
+  while (Pump(0)) {
+  }
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  // The slave kept open here would keep the terminal alive.
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
 }
 
 void PtyScreen::Kill(int signal) {

@@ -129,6 +129,7 @@ struct Options {
   Stream stdinFrom = Stream::Pty;
   Stream stdoutTo = Stream::Pty;
   std::vector<std::string> args;  // argv[1...]
+  bool ignoreHangup = false;      // start with SIGHUP ignored, as under nohup
 };
 
 class PtyScreen {
@@ -203,6 +204,9 @@ class PtyScreen {
   // ticks of 1/100 s), from /proc; -1 when it cannot be read.
   long CpuTicks() const;
   void Kill(int signal);
+  // Closes the terminal's master side: the terminal is gone, as when its
+  // window is closed.  The screen stays as it was.
+  void Hangup();
 
   const std::string& Error() const { return error_; }
 

@@ -43,7 +43,7 @@ uint8_t EnterRawMode() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
   raw.c_lflag |= ISIG;
   raw.c_cflag |= CS8;
-  const cc_t disabled = fpathconf(fd, _PC_VDISABLE) > 0 ? static_cast<cc_t>(fpathconf(fd, _PC_VDISABLE)) : 0;
+  const cc_t disabled = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = disabled;
   raw.c_cc[VSUSP] = disabled;
 #ifdef VDSUSP
