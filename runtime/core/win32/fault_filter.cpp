@@ -12,6 +12,10 @@ namespace {
 
 uint16_t StackSegment = 0;  // the selector of the stack the body runs on
 
+// The stack that the system keeps for the thread behind a stack overflow:
+// the filter and then the whole error path, report included, run there.
+constexpr ULONG StackOverflowGuarantee = 64 * 1024;
+
 uint16_t CurrentStackSegment() {
   uint16_t selector = 0;
   asm volatile("movw %%ss, %0" : "=r"(selector));
@@ -72,6 +76,8 @@ extern "C" LONG WINAPI syswin32_i386_exception_handler(EXCEPTION_POINTERS* point
 
 void Install_Exception_Handlers() {
   StackSegment = CurrentStackSegment();
+  ULONG guarantee = StackOverflowGuarantee;
+  ::SetThreadStackGuarantee(&guarantee);
   ::SetUnhandledExceptionFilter(syswin32_i386_exception_handler);
 }
 
