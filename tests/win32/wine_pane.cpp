@@ -1,5 +1,7 @@
 #include "wine_pane.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,26 @@ std::string RunCapture(const std::string& command) {
   while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
   pclose(pipe);
   return output;
+}
+
+// A child that ends the pane's tmux server should the test process die
+// before its destructor runs (killed at a ctest deadline, for instance).
+pid_t StartServerWatcher(const std::string& socket) {
+  const std::string tmux = RTL_TMUX;
+  const pid_t parent = getpid();
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  const pid_t child = fork();
+  if (child != 0) return child;
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() == parent) {
+    int signal = 0;
+    sigwait(&signals, &signal);
+  }
+  execl(tmux.c_str(), tmux.c_str(), "-L", socket.c_str(), "kill-server", static_cast<char*>(nullptr));
+  _exit(127);
 }
 
 bool IsExecutable(const std::string& path) {
@@ -93,6 +115,7 @@ int RunRedirected(const std::string& exe, const std::string& arguments,
 WinePane::WinePane(const std::string& exe, const std::string& arguments) {
   static std::atomic<int> count{0};
   socket_ = "rtl-wine-" + std::to_string(getpid()) + "-" + std::to_string(count++);
+  watcher_ = StartServerWatcher(socket_);
   mkdir(RTL_PANE_DIR, 0755);
   status_ = std::string(RTL_PANE_DIR) + "/" + socket_ + ".status";
   unlink(status_.c_str());
@@ -111,6 +134,10 @@ WinePane::WinePane(const std::string& exe, const std::string& arguments) {
 WinePane::~WinePane() {
   Tmux("kill-server");
   unlink(status_.c_str());
+  if (watcher_ > 0) {
+    kill(watcher_, SIGKILL);
+    waitpid(watcher_, nullptr, 0);
+  }
 }
 
 std::string WinePane::Tmux(const std::string& arguments) {

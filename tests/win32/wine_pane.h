@@ -9,7 +9,7 @@
 //   EXPECT_EQ(pane.Row(0), "Enter width =  5");
 //
 // Every pane has a tmux server of its own (a private socket), which the
-// destructor kills.  Every wait has a deadline.  The exit status comes from
+// destructor kills, and so does a watcher process should the test die first.  Every wait has a deadline.  The exit status comes from
 // the shell that runs the program in the pane (tmux does not always reap a
 // pane's process in time to report it).
 #pragma once
@@ -77,6 +77,7 @@ class WinePane {
 
   std::string socket_;
   std::string status_;  // the file that receives the exit status
+  int watcher_ = -1;    // the process that ends the server should we die
 };
 
 }  // namespace winetest
