@@ -78,6 +78,26 @@ TEST(WindowsPrograms, WeightDivisionAndNaturalsAnswerTheirDialogues) {
   }
 }
 
+TEST(WindowsPrograms, NaturalsWrapAtTheRightEdgeAndScrollTheWindow) {
+  SKIP_UNLESS_WINE_AVAILABLE();
+  // 1 to 1000 is 2893 digits: 37 rows of the 80-column window below the
+  // prompt's row, more than the 25 rows hold, so the window scrolls.
+  std::string digits;
+  for (int i = 1; i <= 1000; ++i) digits += std::to_string(i);
+  std::vector<std::string> rows = {"Enter N =  1000"};
+  for (size_t i = 0; i < digits.size(); i += WinePane::Columns) {
+    rows.push_back(digits.substr(i, WinePane::Columns));
+  }
+  rows.push_back("");  // the line end leaves the cursor on a fresh row
+  const std::vector<std::string> expected(rows.end() - WinePane::Rows, rows.end());
+
+  WinePane pane("naturals.exe");
+  Answer(pane, "Enter N =  ", "1000");
+  ASSERT_TRUE(pane.WaitForText("9989991000")) << pane.Text();
+  pane.WaitForQuiet();
+  EXPECT_EQ(pane.Screen(), expected);
+}
+
 TEST(WindowsPrograms, TableShowsTheFirstPassOfTheGenerator) {
   SKIP_UNLESS_WINE_AVAILABLE();
   WinePane pane("table.exe");
