@@ -26,6 +26,7 @@ void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursor
   codePage_ = InitialCodePage;
   rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
   cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
+  clamped_ = rows > MaxRows || cols > MaxCols;
   for (int i = 0; i < rows_ * cols_; ++i) cells_[i] = Cell{Blank, false, DefaultAttribute};
   for (int r = 0; r < MaxRows; ++r) {
     dirtyFirst_[r] = MaxCols;
@@ -153,7 +154,9 @@ bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
   // What was drawn so far goes out first, at the cells where it was drawn.
   DrawDirty();
 
-  const bool fullWidth = source.left == 0 && source.right == cols_ - 1 && bounds.left == 0 &&
+  // The terminal's own scrolling moves whole rows of the whole terminal;
+  // on one larger than the shadow the cells are drawn instead.
+  const bool fullWidth = !clamped_ && source.left == 0 && source.right == cols_ - 1 && bounds.left == 0 &&
                          bounds.right == cols_ - 1 && dx == 0;
   const bool regionUp = fullWidth && dy < 0 && destination.Y == bounds.top &&
                         source.bottom == bounds.bottom && source.top > bounds.top;

@@ -81,6 +81,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
   int fd_ = 0;
   int rows_ = 0;
   int cols_ = 0;
+  bool clamped_ = false;  // the terminal is larger than the shadow
   COORD cursor_{0, 0};
   uint32_t codePage_ = 0;
 
