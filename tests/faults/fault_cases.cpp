@@ -61,9 +61,10 @@ volatile bool KeepGoing = true;
   asm volatile("" ::: "memory");
 }
 
+#if FAULT_CASE == FAULT_NEAR_GUARD
 // Goes down the stack until a kilobyte above the guard page, and faults
 // there.  Never inlined or cloned, so that the faulting read exists once.
-[[gnu::noipa, maybe_unused]] void DescendToGuard() {
+[[gnu::noipa]] void DescendToGuard() {
   char pad[64];
   asm volatile("" : : "r"(pad) : "memory");
   const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
@@ -74,6 +75,17 @@ volatile bool KeepGoing = true;
     return;
   }
   READ_NULL();
+}
+#endif
+
+// Recursion whose frames are larger than the guard page: the stack pointer
+// jumps past it.
+[[gnu::noinline, maybe_unused]] void RecurseInLargeFrames(int depth) {
+  char large[64 * 1024];
+  large[0] = static_cast<char>(depth);
+  asm volatile("" : : "r"(large) : "memory");
+  if (KeepGoing) RecurseInLargeFrames(depth + 1);
+  asm volatile("" ::: "memory");
 }
 
 // The control words as the floating-point units show them; bit 6 of the
@@ -141,6 +153,8 @@ void ProgramBody() {
   READ_NULL();
 #elif FAULT_CASE == FAULT_RECURSION
   Recurse(0);
+#elif FAULT_CASE == FAULT_LARGE_FRAMES
+  RecurseInLargeFrames(0);
 #elif FAULT_CASE == FAULT_NEAR_GUARD
   DescendToGuard();
 #elif FAULT_CASE == FAULT_FLOAT_DIVIDE

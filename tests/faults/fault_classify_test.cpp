@@ -96,6 +96,12 @@ TEST(FaultClassify, AnAccessAtTheGuardPageOrNextToTheStackPointerIsAStackOverflo
       {"a frame reaching beyond the stack",
        WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, 0x7e0000000100), 0x7e0000000000), 202},
       {"far from the stack pointer", Fault(SIGSEGV, SEGV_MAPERR, Sp - 2 * Page), 216},
+      {"a large frame put the stack pointer into the guard page",
+       WithStackPointer(Fault(SIGSEGV, SEGV_ACCERR, Guard + 0x8000), Guard + 8), 202},
+      {"a large frame put the stack pointer below the guard page",
+       WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, Guard - 0x8000), Guard - 0x10000), 202},
+      {"a stack pointer far below the guard page is not the body's",
+       WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, 0x10), Guard - 0x200000), 216},
       {"null pointer", Fault(SIGSEGV, SEGV_MAPERR, 0), 216},
       {"sent, at the guard page", Fault(SIGSEGV, SI_USER, Guard), 255},
   };

@@ -189,6 +189,18 @@ TEST(Faults, AnEndlessRecursionIsAStackOverflowWhateverTheShellsStackLimit) {
   }
 }
 
+TEST(Faults, ARecursionOfFramesLargerThanTheGuardPageIsAStackOverflowToo) {
+  CaseRun run = RunCase("large_frames");
+  EXPECT_EQ(run.exitCode, 202);
+  std::vector<std::string> report = Report(run.out);
+  ASSERT_GE(report.size(), 3u) << run.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(report[0], m, kFirstLine)) << report[0];
+  EXPECT_EQ(m[1].str(), "202");
+  EXPECT_TRUE(InFunction(CasePath("large_frames"), m[2].str(), "RecurseInLargeFrames")) << report[0];
+  EXPECT_EQ(report.back(), "");
+}
+
 TEST(Faults, AFaultWithLittleStackLeftIsReportedAsItself) {
   // A null read a kilobyte above the guard page: the report needs more
   // stack than is left there, and must not turn into a stack overflow.

@@ -10,8 +10,9 @@
 //           operation, stack check ........................ 207, reset
 //           subscript out of range ........................ 201
 //   SIGSEGV bound range exceeded .......................... 201
-//           stack overflow (at the guard page or next to
-//           the stack pointer) ............................ 202
+//           stack overflow (at the guard page, next to the
+//           stack pointer, or with the stack pointer at or
+//           below the guard page) ......................... 202
 //           access violation .............................. 216, reset
 //           general protection by a privileged instruction  218
 //           any other general protection .................. 216, reset
@@ -89,6 +90,11 @@ TFaultRow ClassifyIllegal(const TSignalFault& fault) {
 
 bool IsStackOverflow(const TSignalFault& fault) {
   if (fault.GuardStart <= fault.Address && fault.Address < fault.GuardEnd) return true;
+  // The stack pointer itself went into or past the guard page.
+  if (fault.GuardEnd != 0 && fault.StackPointer < fault.GuardEnd &&
+      fault.StackPointer + BeyondGuardReach >= fault.GuardStart) {
+    return true;
+  }
   const uintptr_t low = fault.StackPointer - StackOverflowReach;
   const uintptr_t high = fault.StackPointer + StackOverflowReach;
   return fault.StackPointer > StackOverflowReach && low <= fault.Address && fault.Address < high;

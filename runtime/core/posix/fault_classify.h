@@ -28,6 +28,9 @@ struct TSignalFault {
 // An access this close to the stack pointer that faults means that the
 // stack ran out: a push, a call or a new frame beyond the stack's end.
 inline constexpr uintptr_t StackOverflowReach = 4096;
+// A frame larger than the guard page can put the stack pointer below it;
+// down to this far below, the stack pointer still counts as the body's.
+inline constexpr uintptr_t BeyondGuardReach = 1024 * 1024;
 
 bool IsStackOverflow(const TSignalFault& fault);
 TFaultRow ClassifySignalFault(const TSignalFault& fault);

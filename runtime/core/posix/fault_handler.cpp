@@ -39,13 +39,15 @@ TStackRange ReserveRange() {
   return {low, low + ReserveStackSize};
 }
 
-// The body's stack with its guard page; empty before the body starts.  When
-// the platform provides the guard itself, the stack may reach StackReserve
+// The body's stack with its guard page, and the reach below the guard that
+// a large frame may jump to; empty before the body starts.  When the
+// platform provides the guard itself, the stack may reach StackReserve
 // below its top.
 TStackRange BodyStackRange() {
   const uintptr_t top = reinterpret_cast<uintptr_t>(StackTop);
   if (top == 0) return {};
-  if (StackGuardSize != 0) return {reinterpret_cast<uintptr_t>(StackGuardStart), top};
+  const uintptr_t guard = reinterpret_cast<uintptr_t>(StackGuardStart);
+  if (StackGuardSize != 0) return {guard > BeyondGuardReach ? guard - BeyondGuardReach : 0, top};
   return {top > StackReserve ? top - StackReserve : 0, top};
 }
 
@@ -99,8 +101,9 @@ TSignalFault DescribeFault(int signal, const siginfo_t& info, const mcontext_t& 
 uintptr_t ErrorPathStack(uintptr_t sp, bool overflow) {
   const TStackRange reserve = ReserveRange();
   if (reserve.Holds(sp)) return sp - RedZone;
-  const TStackRange body = BodyStackRange();
-  const uintptr_t usable = body.Low + StackGuardSize;
+  const uintptr_t usable = StackGuardSize != 0
+                               ? reinterpret_cast<uintptr_t>(StackGuardStart) + StackGuardSize
+                               : BodyStackRange().Low;
   if (overflow || sp < usable + ErrorPathRoom + RedZone) return reserve.High;
   return sp - RedZone;
 }
