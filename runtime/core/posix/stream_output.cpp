@@ -2,6 +2,7 @@
 
 #include "core/cp1252.h"
 #include "core/posix/restore.h"
+#include "core/posix/terminal_sequences.h"
 
 namespace platform {
 
@@ -82,16 +83,22 @@ void StreamOutput::MoveHead(int row, int col) {
     // Down to the start of a line is a line end; down in the same column a
     // line feed alone.
     const bool lineEnd = col == 0;
-    for (int i = headRow_; i < row; ++i) Append(lineEnd ? "\r\n" : "\n", lineEnd ? 2 : 1);
+    for (int i = headRow_; i < row; ++i) {
+      if (lineEnd) {
+        Append(seq::FreshLine, sizeof seq::FreshLine - 1);
+      } else {
+        Append(&seq::LineFeed, 1);
+      }
+    }
     if (lineEnd) headCol_ = 0;
     headRow_ = row;
   }
   // A teletype cannot go up; it stays on its line.
   if (col < headCol_) {
     if (col == 0) {
-      Append("\r", 1);
+      Append(&seq::CarriageReturn, 1);
     } else {
-      for (int i = col; i < headCol_; ++i) Append("\b", 1);
+      for (int i = col; i < headCol_; ++i) Append(&seq::Backspace, 1);
     }
   } else {
     for (int i = headCol_; i < col; ++i) Append(" ", 1);
