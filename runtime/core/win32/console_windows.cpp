@@ -109,12 +109,13 @@ bool WindowsConsoleInput::ReadEvent(INPUT_RECORD* record) {
   return true;
 }
 
-// Waiting on the input handle rather than sleeping blindly: the wait ends
-// after the given time as a Sleep would, or as soon as an event arrives.  A
-// console that feeds its queue only while someone waits on it (as wine's
-// terminal console does) then delivers keys at all.
+// The pause is the system's own Sleep.  Before it, a wait on the input
+// handle that does not wait: a console that fills its queue only when
+// someone looks at the handle (as wine's console on a terminal does)
+// then delivers keys; the real console is not affected by it.
 void WindowsConsoleInput::Wait(uint32_t milliseconds) {
-  ::WaitForSingleObject(InputHandle(), milliseconds);
+  ::WaitForSingleObject(InputHandle(), 0);
+  ::Sleep(milliseconds);
 }
 
 }  // namespace platform
