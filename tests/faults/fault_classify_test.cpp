@@ -35,6 +35,13 @@ TSignalFault WithStackPointer(TSignalFault f, uintptr_t sp) {
   return f;
 }
 
+// On a stack whose guard the platform keeps (the body's stack could not be
+// mapped).
+TSignalFault WithoutGuard(TSignalFault f) {
+  f.GuardStart = f.GuardEnd = 0;
+  return f;
+}
+
 TEST(FaultClassify, EachFaultSignalGetsTheNumberAndResetFlagOfItsRow) {
   TSignalFault overflowedDivide = Fault(SIGFPE, FPE_INTDIV);
   overflowedDivide.DivisorKnownNonZero = true;
@@ -80,7 +87,7 @@ TEST(FaultClassify, EachFaultSignalGetsTheNumberAndResetFlagOfItsRow) {
   }
 }
 
-TEST(FaultClassify, AnAccessAtTheGuardPageOrNextToTheStackPointerIsAStackOverflow) {
+TEST(FaultClassify, AFaultAtTheGuardPageOrWithTheStackPointerPastItIsAStackOverflow) {
   struct Case {
     const char* name;
     TSignalFault fault;
@@ -91,17 +98,23 @@ TEST(FaultClassify, AnAccessAtTheGuardPageOrNextToTheStackPointerIsAStackOverflo
       {"guard page, last byte", Fault(SIGSEGV, SEGV_ACCERR, Guard + Page - 1), 202},
       {"below the guard page", Fault(SIGSEGV, SEGV_MAPERR, Guard - 1), 216},
       {"just above the guard page", Fault(SIGSEGV, SEGV_ACCERR, Guard + Page), 216},
-      {"a push beyond the stack's end",
-       WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, 0x7e0000000ff8), 0x7e0000001000), 202},
-      {"a frame reaching beyond the stack",
-       WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, 0x7e0000000100), 0x7e0000000000), 202},
       {"far from the stack pointer", Fault(SIGSEGV, SEGV_MAPERR, Sp - 2 * Page), 216},
+      {"next to the stack pointer, but the stack has its guard",
+       Fault(SIGSEGV, SEGV_MAPERR, Sp + 8), 216},
       {"a large frame put the stack pointer into the guard page",
        WithStackPointer(Fault(SIGSEGV, SEGV_ACCERR, Guard + 0x8000), Guard + 8), 202},
       {"a large frame put the stack pointer below the guard page",
        WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, Guard - 0x8000), Guard - 0x10000), 202},
       {"a stack pointer far below the guard page is not the body's",
        WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, 0x10), Guard - 0x200000), 216},
+      {"no guard: a push beyond the stack's end",
+       WithoutGuard(WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, 0x7e0000000ff8), 0x7e0000001000)),
+       202},
+      {"no guard: a frame reaching beyond the stack",
+       WithoutGuard(WithStackPointer(Fault(SIGSEGV, SEGV_MAPERR, 0x7e0000000100), 0x7e0000000000)),
+       202},
+      {"no guard: far from the stack pointer", WithoutGuard(Fault(SIGSEGV, SEGV_MAPERR, Sp - 2 * Page)),
+       216},
       {"null pointer", Fault(SIGSEGV, SEGV_MAPERR, 0), 216},
       {"sent, at the guard page", Fault(SIGSEGV, SI_USER, Guard), 255},
   };

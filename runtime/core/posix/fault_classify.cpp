@@ -10,9 +10,9 @@
 //           operation, stack check ........................ 207, reset
 //           subscript out of range ........................ 201
 //   SIGSEGV bound range exceeded .......................... 201
-//           stack overflow (at the guard page, next to the
-//           stack pointer, or with the stack pointer at or
-//           below the guard page) ......................... 202
+//           stack overflow (at the guard page or with the
+//           stack pointer at or below it; next to the stack
+//           pointer where there is no guard page) ......... 202
 //           access violation .............................. 216, reset
 //           general protection by a privileged instruction  218
 //           any other general protection .................. 216, reset
@@ -88,12 +88,15 @@ TFaultRow ClassifyIllegal(const TSignalFault& fault) {
 
 }  // namespace
 
+// With a guard page: an access to it, or a stack pointer that went into or
+// past it.  Without one (the platform's own stack): an access next to the
+// stack pointer.
 bool IsStackOverflow(const TSignalFault& fault) {
-  if (fault.GuardStart <= fault.Address && fault.Address < fault.GuardEnd) return true;
-  // The stack pointer itself went into or past the guard page.
-  if (fault.GuardEnd != 0 && fault.StackPointer < fault.GuardEnd &&
-      fault.StackPointer + BeyondGuardReach >= fault.GuardStart) {
-    return true;
+  if (fault.GuardEnd != 0) {
+    const uintptr_t low = fault.GuardStart > BeyondGuardReach ? fault.GuardStart - BeyondGuardReach : 0;
+    const bool atGuard = fault.GuardStart <= fault.Address && fault.Address < fault.GuardEnd;
+    const bool beyondEnd = low <= fault.StackPointer && fault.StackPointer < fault.GuardEnd;
+    return atGuard || beyondEnd;
   }
   const uintptr_t low = fault.StackPointer - StackOverflowReach;
   const uintptr_t high = fault.StackPointer + StackOverflowReach;

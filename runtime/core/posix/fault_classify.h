@@ -25,8 +25,9 @@ struct TSignalFault {
   bool DivisorKnownNonZero = false;  // a DIV/IDIV fault whose divisor is not 0
 };
 
-// An access this close to the stack pointer that faults means that the
-// stack ran out: a push, a call or a new frame beyond the stack's end.
+// Where the stack has no guard page of ours, an access this close to the
+// stack pointer that faults means that the stack ran out: a push, a call
+// or a new frame beyond the stack's end.
 inline constexpr uintptr_t StackOverflowReach = 4096;
 // A frame larger than the guard page can put the stack pointer below it;
 // down to this far below, the stack pointer still counts as the body's.
