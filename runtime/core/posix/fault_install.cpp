@@ -22,10 +22,12 @@ void Install_Exception_Handlers() {
   stack_t stack = {};
   stack.ss_sp = AlternateStack;
   stack.ss_size = AlternateStackSize;
-  if (sigaltstack(&stack, nullptr) != 0) return;
+  // Without the alternate stack every fault but a stack overflow is still
+  // intercepted; an overflow then ends the process the platform's way.
+  const bool onOwnStack = sigaltstack(&stack, nullptr) == 0;
   struct sigaction action = {};
   action.sa_sigaction = syslinux_x86_64_exception_handler;
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  action.sa_flags = SA_SIGINFO | (onOwnStack ? SA_ONSTACK : 0);
   sigfillset(&action.sa_mask);
   for (int i = 0; i < FaultSignalCount; ++i) sigaction(FaultSignals[i], &action, &PreviousActions[i]);
   Installed = true;
