@@ -16,7 +16,8 @@
 namespace platform {
 namespace {
 
-TerminalOutput Terminal;  // large: the screen shadow
+TerminalOutput::Shadow Shadow;  // large: the screen shadow
+TerminalOutput Terminal(Shadow);
 using Writes = std::vector<std::string>;
 
 class TerminalRender : public ::testing::Test {

@@ -23,7 +23,8 @@ namespace {
 
 constexpr int CursorQueryTimeoutMs = 300;
 
-TerminalOutput TheTerminalOutput;
+TerminalOutput::Shadow TheTerminalShadow;
+TerminalOutput TheTerminalOutput(TheTerminalShadow);
 TerminalInput TheTerminalInput;
 StreamOutput TheStreamOutput;
 StreamInput TheStreamInput;

@@ -23,14 +23,13 @@ int AnsiColour(int consoleColour) {
 
 void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
   fd_ = fd;
-  codePage_ = InitialCodePage;
   rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
   cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
   clamped_ = rows > MaxRows || cols > MaxCols;
-  for (int i = 0; i < rows_ * cols_; ++i) cells_[i] = Cell{Blank, false, DefaultAttribute};
+  for (int i = 0; i < rows_ * cols_; ++i) shadow_.cells[i] = Cell{Blank, false, DefaultAttribute};
   for (int r = 0; r < MaxRows; ++r) {
-    dirtyFirst_[r] = MaxCols;
-    dirtyLast_[r] = -1;
+    shadow_.dirtyFirst[r] = MaxCols;
+    shadow_.dirtyLast[r] = -1;
   }
   dirtyTop_ = MaxRows;
   dirtyBottom_ = -1;
@@ -51,8 +50,8 @@ bool TerminalOutput::Inside(COORD p) const {
 
 void TerminalOutput::MarkDirty(int row, int col) {
   At(row, col).dirty = true;
-  if (col < dirtyFirst_[row]) dirtyFirst_[row] = static_cast<int16_t>(col);
-  if (col > dirtyLast_[row]) dirtyLast_[row] = static_cast<int16_t>(col);
+  if (col < shadow_.dirtyFirst[row]) shadow_.dirtyFirst[row] = static_cast<int16_t>(col);
+  if (col > shadow_.dirtyLast[row]) shadow_.dirtyLast[row] = static_cast<int16_t>(col);
   if (row < dirtyTop_) dirtyTop_ = row;
   if (row > dirtyBottom_) dirtyBottom_ = row;
 }
@@ -172,7 +171,7 @@ bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
     }
   } else {
     for (int r = source.top; r <= source.bottom; ++r) {
-      for (int c = source.left; c <= source.right; ++c) before_[r * cols_ + c] = At(r, c);
+      for (int c = source.left; c <= source.right; ++c) shadow_.before[r * cols_ + c] = At(r, c);
     }
     for (int r = source.top; r <= source.bottom; ++r) {
       for (int c = source.left; c <= source.right; ++c) {
@@ -186,8 +185,8 @@ bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
       for (int c = source.left; c <= source.right; ++c) {
         const int tr = r + dy, tc = c + dx;
         if (tr < 0 || tc < 0 || tr >= rows_ || tc >= cols_ || !inBounds(tr, tc)) continue;
-        At(tr, tc).ch = before_[r * cols_ + c].ch;
-        At(tr, tc).attr = before_[r * cols_ + c].attr;
+        At(tr, tc).ch = shadow_.before[r * cols_ + c].ch;
+        At(tr, tc).attr = shadow_.before[r * cols_ + c].attr;
         MarkDirty(tr, tc);
       }
     }
@@ -272,7 +271,7 @@ void TerminalOutput::DeviceWritten(const char* bytes, uint32_t count) {
     }
   }
   cursor_ = COORD{static_cast<int16_t>(col), static_cast<int16_t>(row)};
-  termPositionKnown_ = false;
+  termPositionKnown_ = termRowKnown_ = false;
 }
 
 void TerminalOutput::Restore() {
@@ -287,7 +286,7 @@ void TerminalOutput::Restore() {
 
 void TerminalOutput::Append(const char* bytes, int count) {
   if (pendingLength_ + count > PendingCapacity) Send();
-  for (int i = 0; i < count; ++i) pending_[pendingLength_++] = bytes[i];
+  for (int i = 0; i < count; ++i) shadow_.pending[pendingLength_++] = bytes[i];
 }
 
 void TerminalOutput::AppendNumber(int value) {
@@ -353,8 +352,8 @@ void TerminalOutput::UseAttribute(uint16_t attr) {
 
 void TerminalOutput::DrawDirty() {
   for (int row = dirtyTop_; row <= dirtyBottom_; ++row) {
-    if (dirtyFirst_[row] > dirtyLast_[row]) continue;
-    for (int col = dirtyFirst_[row]; col <= dirtyLast_[row]; ++col) {
+    if (shadow_.dirtyFirst[row] > shadow_.dirtyLast[row]) continue;
+    for (int col = shadow_.dirtyFirst[row]; col <= shadow_.dirtyLast[row]; ++col) {
       Cell& cell = At(row, col);
       if (!cell.dirty) continue;
       cell.dirty = false;
@@ -369,16 +368,16 @@ void TerminalOutput::DrawDirty() {
         termRowKnown_ = true;         // but not in the row: nothing wraps
       }
     }
-    dirtyFirst_[row] = MaxCols;
-    dirtyLast_[row] = -1;
+    shadow_.dirtyFirst[row] = MaxCols;
+    shadow_.dirtyLast[row] = -1;
   }
   dirtyTop_ = MaxRows;
   dirtyBottom_ = -1;
 }
 
 void TerminalOutput::Send() {
-  if (pendingLength_ > 0) {
-    restore::WriteAll(fd_, pending_, static_cast<unsigned long>(pendingLength_));
+  if (pendingLength_ > 0 && fd_ >= 0) {
+    restore::WriteAll(fd_, shadow_.pending, static_cast<unsigned long>(pendingLength_));
   }
   pendingLength_ = 0;
   holding_ = false;

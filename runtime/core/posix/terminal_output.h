@@ -48,19 +48,34 @@ class TerminalOutput final : public ConsoleOutputBackend {
   // through a handle (output post-processing turns LF into CR LF).
   void SetLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
 
- private:
   struct Cell {
     uint8_t ch;
     bool dirty;
     uint16_t attr;
   };
+  static constexpr int PendingCapacity = 64 * 1024;
+  // The large part of the backend, kept apart from the object (which has a
+  // vtable and so lies in initialised data): a shadow declared on its own is
+  // zero-filled storage, whose pages are touched only as far as the screen
+  // and the drawing use them.
+  struct Shadow {
+    Cell cells[MaxRows * MaxCols];
+    Cell before[MaxRows * MaxCols];  // a scroll's source, taken before it moves
+    int16_t dirtyFirst[MaxRows];
+    int16_t dirtyLast[MaxRows];
+    char pending[PendingCapacity];
+  };
+
+  constexpr explicit TerminalOutput(Shadow& shadow) : shadow_(shadow) {}
+
+ private:
   struct Rect {
     int left, top, right, bottom;  // inclusive; empty when left > right or top > bottom
   };
 
   // Rows lie at the stride of the screen's width, so that only the cells
   // of the screen are ever touched.
-  Cell& At(int row, int col) { return cells_[row * cols_ + col]; }
+  Cell& At(int row, int col) { return shadow_.cells[row * cols_ + col]; }
   void MarkDirty(int row, int col);
   bool Inside(COORD position) const;
   Rect Clip(const SMALL_RECT& r) const;
@@ -75,15 +90,13 @@ class TerminalOutput final : public ConsoleOutputBackend {
   void Send();
   void Flush();  // draw and place the cursor into the pending bytes
 
-  // Every member starts at zero, so that the object with its large shadow
-  // lies in zero-filled storage whose pages are touched only as far as the
-  // screen uses them; Start gives the real values.
-  int fd_ = 0;
-  int rows_ = 0;
-  int cols_ = 0;
+  Shadow& shadow_;
+  int fd_ = -1;
+  int rows_ = 24;
+  int cols_ = 80;
   bool clamped_ = false;  // the terminal is larger than the shadow
   COORD cursor_{0, 0};
-  uint32_t codePage_ = 0;
+  uint32_t codePage_ = InitialCodePage;
 
   // Where the terminal's own cursor stands and which colours it uses, as
   // far as known from what was sent.
@@ -91,19 +104,12 @@ class TerminalOutput final : public ConsoleOutputBackend {
   bool termRowKnown_ = false;  // the row, even where the column is not known
   int termRow_ = 0;
   int termCol_ = 0;
-  int termAttr_ = 0;  // -1: not known
+  int termAttr_ = -1;  // -1: not known
   bool cursorSet_ = false;  // the cursor was placed since the last flush
   bool lineFeedReturns_ = true;
 
-  Cell cells_[MaxRows * MaxCols] = {};
-  Cell before_[MaxRows * MaxCols] = {};  // a scroll's source, taken before it moves
-  int16_t dirtyFirst_[MaxRows] = {};
-  int16_t dirtyLast_[MaxRows] = {};
-  int dirtyTop_ = 0;  // the rows between which cells may be dirty
-  int dirtyBottom_ = 0;
-
-  static constexpr int PendingCapacity = 64 * 1024;
-  char pending_[PendingCapacity] = {};
+  int dirtyTop_ = MaxRows;  // the rows between which cells may be dirty
+  int dirtyBottom_ = -1;
   int pendingLength_ = 0;
   bool holding_ = false;  // pending bytes wait since heldSince_
   uint32_t heldSince_ = 0;
