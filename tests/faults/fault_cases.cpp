@@ -107,6 +107,11 @@ volatile bool KeepGoing = true;
   Say("x87 usable after the fault");
 }
 
+#if FAULT_CASE == FAULT_FAULTING_ERROR_PROC
+// Faults whenever an error is raised, the error of its own fault included.
+void FaultingErrorProc(int32_t, CodePointer, FramePointer) { READ_NULL(); }
+#endif
+
 #if FAULT_CASE == FAULT_EXIT_FAULT
 void FaultingExitProc() {
   Say("exit procedure");
@@ -193,6 +198,11 @@ void ProgramBody() {
   Middle(reinterpret_cast<void*>(uintptr_t{1} << 46));  // above every frame, mapped nowhere
 #elif FAULT_CASE == FAULT_EXIT_FAULT
   ExitProc = FaultingExitProc;
+  int32_t T = 40000;
+  if (T > 32767) RangeError();
+#elif FAULT_CASE == FAULT_FAULTING_ERROR_PROC
+  NoCoreFile();
+  ErrorProc = FaultingErrorProc;
   int32_t T = 40000;
   if (T > 32767) RangeError();
 #elif FAULT_CASE == FAULT_LEVEL_FULL

@@ -257,8 +257,11 @@ TEST(Faults, AFaultInTheExitSequenceIsReportedInsteadOfTheErrorBeingHandled) {
   EXPECT_EQ(run.out.find("Runtime error", run.out.find("Runtime error") + 1), std::string::npos);
 }
 
-TEST(Faults, FaultsBeyondThePendingLimitOrOnAForeignStackAreLeftToThePlatform) {
-  for (const char* name : {"level_full", "foreign_stack"}) {
+// Also faults raised over and over on the error path itself (an error hook
+// that faults): once even the reserve stack has no room left for the error
+// path, the process ends as the signal, and does not run wild.
+TEST(Faults, FaultsBeyondThePendingLimitOnAForeignStackOrWithoutRoomAreLeftToThePlatform) {
+  for (const char* name : {"level_full", "foreign_stack", "faulting_error_proc"}) {
     SCOPED_TRACE(name);
     CaseRun run = RunCase(name);
     EXPECT_EQ(run.signal, SIGSEGV);
@@ -298,7 +301,10 @@ TEST(Faults, TheTerminalIsGivenBackAfterAReportedFaultAndAFaultLeftToThePlatform
     int exitCode;
     int signal;
   };
-  const Case cases[] = {{"null_read", 216, -1}, {"recursion", 202, -1}, {"level_full", -1, SIGSEGV}};
+  const Case cases[] = {{"null_read", 216, -1},
+                        {"recursion", 202, -1},
+                        {"level_full", -1, SIGSEGV},
+                        {"faulting_error_proc", -1, SIGSEGV}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PtyScreen screen;

@@ -7,9 +7,11 @@
 // The error path needs stack.  It normally runs just below the stack
 // pointer of the fault (beyond the red zone); after a stack overflow, or
 // when less than ErrorPathRoom is left above the guard page, it runs on
-// ReserveStack instead.  Faults whose stack pointer lies outside the body's
-// stack and the reserve (on a stack the runtime does not know) are left to
-// the platform, and so are faults beyond the 16 pending ones.
+// the reserve instead (fault_stacks.h).  Faults whose stack pointer lies
+// outside the body's stack and the reserve (on a stack the runtime does not
+// know) are left to the platform, and so are faults beyond the 16 pending
+// ones and faults that leave the error path no room even on the reserve
+// (faults raised over and over on the error path itself).
 #include "core/posix/fault_handler.h"
 
 #include <ucontext.h>
@@ -17,6 +19,7 @@
 #include "core/console_backend.h"
 #include "core/faults.h"
 #include "core/posix/fault_classify.h"
+#include "core/posix/fault_stacks.h"
 #include "core/posix/fpu_probe.h"
 #include "core/posix/own_memory.h"
 
@@ -26,18 +29,10 @@
 
 namespace {
 
-constexpr uintptr_t ReserveStackSize = 128 * 1024;
 constexpr uintptr_t ErrorPathRoom = 64 * 1024;
 constexpr uintptr_t RedZone = 128;
 constexpr greg_t EflagsDirection = 1 << 10;
 constexpr greg_t EflagsAlignmentCheck = 1 << 18;
-
-alignas(16) unsigned char ReserveStack[ReserveStackSize];
-
-TStackRange ReserveRange() {
-  const uintptr_t low = reinterpret_cast<uintptr_t>(ReserveStack);
-  return {low, low + ReserveStackSize};
-}
 
 // The body's stack with its guard page, and the reach below the guard that
 // a large frame may jump to; empty before the body starts.  When the
@@ -97,10 +92,11 @@ TSignalFault DescribeFault(int signal, const siginfo_t& info, const mcontext_t& 
 }
 
 // Where the error path's stack begins: below the fault's stack pointer and
-// its red zone, or at the top of the reserve.
+// its red zone, or at the top of the reserve; 0 when not even the reserve
+// has room left.
 uintptr_t ErrorPathStack(uintptr_t sp, bool overflow) {
-  const TStackRange reserve = ReserveRange();
-  if (reserve.Holds(sp)) return sp - RedZone;
+  const TStackRange reserve = ErrorPathReserve();
+  if (reserve.Holds(sp)) return sp - reserve.Low >= ErrorPathRoom + RedZone ? sp - RedZone : 0;
   const uintptr_t usable = StackGuardSize != 0
                                ? reinterpret_cast<uintptr_t>(StackGuardStart) + StackGuardSize
                                : BodyStackRange().Low;
@@ -110,9 +106,9 @@ uintptr_t ErrorPathStack(uintptr_t sp, bool overflow) {
 
 // The context resumes as if the faulting instruction had called
 // JumpToHandleErrorFrame: its address is the return address on the stack.
-void ResumeAtErrorPath(mcontext_t& m, bool overflow) {
+void ResumeAtErrorPath(mcontext_t& m, uintptr_t stack) {
   const uintptr_t rip = static_cast<uintptr_t>(m.gregs[REG_RIP]);
-  uintptr_t sp = ErrorPathStack(static_cast<uintptr_t>(m.gregs[REG_RSP]), overflow) & ~uintptr_t{15};
+  uintptr_t sp = stack & ~uintptr_t{15};
   sp -= sizeof(uintptr_t);
   *reinterpret_cast<uintptr_t*>(sp) = rip;
   m.gregs[REG_RSP] = static_cast<greg_t>(sp);
@@ -136,7 +132,7 @@ void LeaveFaultToPlatform(int signal) {
 extern "C" void syslinux_x86_64_exception_handler(int signal, siginfo_t* info, void* context) {
   mcontext_t& m = static_cast<ucontext_t*>(context)->uc_mcontext;
   const uintptr_t sp = static_cast<uintptr_t>(m.gregs[REG_RSP]);
-  if (!BodyStackRange().Holds(sp) && !ReserveRange().Holds(sp)) {
+  if (!BodyStackRange().Holds(sp) && !ErrorPathReserve().Holds(sp)) {
     LeaveFaultToPlatform(signal);
     return;
   }
@@ -158,11 +154,16 @@ extern "C" void syslinux_x86_64_exception_handler(int signal, siginfo_t* info, v
   }
   const TSignalFault fault = DescribeFault(signal, *info, m);
   const TFaultRow row = ClassifySignalFault(fault);
+  const uintptr_t stack = ErrorPathStack(sp, row.Error == 202);
+  if (stack == 0) {
+    LeaveFaultToPlatform(signal);
+    return;
+  }
   ExceptEip[ExceptLevel] = reinterpret_cast<CodePointer>(m.gregs[REG_RIP]);
   ExceptError[ExceptLevel] = row.Error;
   ResetFPU[ExceptLevel] = row.Reset;
   ++ExceptLevel;
-  ResumeAtErrorPath(m, row.Error == 202);
+  ResumeAtErrorPath(m, stack);
 }
 
 // Takes over a diverted fault on the faulting thread: the latest entry of

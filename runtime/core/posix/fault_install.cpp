@@ -5,23 +5,23 @@
 
 #include "core/faults.h"
 #include "core/posix/fault_handler.h"
+#include "core/posix/fault_stacks.h"
 
 namespace {
 
 constexpr int FaultSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
 constexpr int FaultSignalCount = sizeof FaultSignals / sizeof FaultSignals[0];
-constexpr size_t AlternateStackSize = 64 * 1024;
-
-alignas(16) unsigned char AlternateStack[AlternateStackSize];
 struct sigaction PreviousActions[FaultSignalCount];
 bool Installed = false;
 
 }  // namespace
 
 void Install_Exception_Handlers() {
+  SetUpFaultStacks();
+  const TStackRange alternate = AlternateSignalStack();
   stack_t stack = {};
-  stack.ss_sp = AlternateStack;
-  stack.ss_size = AlternateStackSize;
+  stack.ss_sp = reinterpret_cast<void*>(alternate.Low);
+  stack.ss_size = alternate.High - alternate.Low;
   // Without the alternate stack every fault but a stack overflow is still
   // intercepted; an overflow then ends the process the platform's way.
   const bool onOwnStack = sigaltstack(&stack, nullptr) == 0;
