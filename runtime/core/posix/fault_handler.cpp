@@ -116,8 +116,8 @@ void ResumeAtErrorPath(mcontext_t& m, uintptr_t stack) {
   m.gregs[REG_EFL] &= ~(EflagsDirection | EflagsAlignmentCheck);
 }
 
-}  // namespace
-
+// Leaves the fault to the platform's default handling: the terminal is given
+// back, and the process ends killed by the signal, without a report.
 void LeaveFaultToPlatform(int signal) {
   platform::RestoreConsole();
   struct sigaction action = {};
@@ -128,6 +128,8 @@ void LeaveFaultToPlatform(int signal) {
   // returns, before the faulting instruction runs again.
   raise(signal);
 }
+
+}  // namespace
 
 extern "C" void syslinux_x86_64_exception_handler(int signal, siginfo_t* info, void* context) {
   mcontext_t& m = static_cast<ucontext_t*>(context)->uc_mcontext;

@@ -6,7 +6,3 @@
 #include <signal.h>
 
 extern "C" void syslinux_x86_64_exception_handler(int signal, siginfo_t* info, void* context);
-
-// Leaves the fault to the platform's default handling: the terminal is given
-// back, and the process ends killed by the signal, without a report.
-void LeaveFaultToPlatform(int signal);
