@@ -1,6 +1,7 @@
 #include "core/key_decoder.h"
 
 #include "core/cp1252.h"
+#include "core/kitty_keys.h"
 
 namespace platform {
 namespace {
@@ -62,6 +63,33 @@ KeyPosition PositionOf(uint8_t c) {
     if (p.shifted == c) return {p.vk, p.scan, true};
   }
   return {0, 0, false};
+}
+
+// The character a key gives with Shift, on a US keyboard (letters also in
+// the Latin-1 range); the character itself where Shift changes nothing.
+char32_t ShiftedCharacter(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c >= '0' && c <= '9') return static_cast<unsigned char>(ShiftedDigits[c - '0']);
+  for (const auto& p : PunctuationKeys) {
+    if (static_cast<char32_t>(p.plain) == c) return static_cast<unsigned char>(p.shifted);
+  }
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  return c;
+}
+
+// The control character of a key with Ctrl, as a PC console reports it;
+// 0 for keys that have none.
+uint8_t ControlCharacter(char32_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 1);
+  switch (c) {
+    case '[': return 0x1B;
+    case '\\': return 0x1C;
+    case ']': return 0x1D;
+    case '6': return 0x1E;
+    case '-': return 0x1F;
+    default: return 0;  // Ctrl+Space and Ctrl+2 too, as a terminal sends NUL for them
+  }
 }
 
 // Keys without a character of their own (or with a fixed one).
@@ -172,9 +200,9 @@ void KeyDecoder::Push(const KEY_EVENT_RECORD& event) {
   ++count_;
 }
 
-void KeyDecoder::PushKey(uint16_t vkCode, uint16_t scan, uint8_t ch, uint32_t state) {
+void KeyDecoder::PushKey(uint16_t vkCode, uint16_t scan, uint8_t ch, uint32_t state, bool down) {
   KEY_EVENT_RECORD e{};
-  e.bKeyDown = 1;
+  e.bKeyDown = down ? 1 : 0;
   e.wRepeatCount = 1;
   e.wVirtualKeyCode = vkCode;
   e.wVirtualScanCode = scan;
@@ -212,6 +240,12 @@ bool KeyDecoder::TakeKeyboardFlags(int* flags) {
   return true;
 }
 
+bool KeyDecoder::TakeInterrupt() {
+  const bool had = interrupt_;
+  interrupt_ = false;
+  return had;
+}
+
 bool KeyDecoder::Holding(uint32_t* deadlineMs) const {
   if (state_ == State::Ground) return false;
   if (deadlineMs != nullptr) *deadlineMs = lastByteMs_ + EscapeTimeoutMs;
@@ -229,7 +263,10 @@ void KeyDecoder::Reset() {
 
 // The n-th number of the parameters (0-based), split at ';'; a sub-parameter
 // after ':' is skipped.  A private marker in front (? > < =) is skipped too.
-int KeyDecoder::Parameter(int index, int fallback) const {
+int KeyDecoder::Parameter(int index, int fallback) const { return SubParameter(index, 0, fallback); }
+
+// The sub-th number (0-based) after ':' in the index-th parameter.
+int KeyDecoder::SubParameter(int index, int sub, int fallback) const {
   int i = 0;
   if (paramLength_ > 0 && params_[0] >= '<' && params_[0] <= '?') i = 1;
   for (int n = 0; n < index; ++n) {
@@ -237,25 +274,44 @@ int KeyDecoder::Parameter(int index, int fallback) const {
     if (i >= paramLength_) return fallback;
     ++i;
   }
+  for (int n = 0; n < sub; ++n) {
+    while (i < paramLength_ && params_[i] != ':' && params_[i] != ';') ++i;
+    if (i >= paramLength_ || params_[i] == ';') return fallback;
+    ++i;
+  }
   int value = 0;
   bool any = false;
   for (; i < paramLength_ && params_[i] >= '0' && params_[i] <= '9'; ++i) {
-    if (value < 100000) value = value * 10 + (params_[i] - '0');
+    if (value < 1000000) value = value * 10 + (params_[i] - '0');
     any = true;
   }
   return any ? value : fallback;
 }
 
-// The modifier parameter m = 1 + (Shift 1, Alt 2, Ctrl 4), as control-key
-// state.  Legacy sequences cannot tell left from right: the left one is
-// reported.  Meta (8) has no counterpart and is left out.
-uint32_t KeyDecoder::Modifiers(int index) const {
-  int m = Parameter(index, 1) - 1;
-  if (m <= 0) return 0;
+// The modifier parameter m = 1 + (Shift 1, Alt 2, Ctrl 4, ...), as
+// control-key state.
+uint32_t KeyDecoder::Modifiers(int index) const { return ModifierState(Parameter(index, 1) - 1); }
+
+// Modifier bits as control-key state.  Which of the left and right keys is
+// held is known only from the modifier keys' own events (kitty protocol);
+// without them the left one is reported.  Super, Hyper and Meta have no
+// counterpart and are left out.
+uint32_t KeyDecoder::ModifierState(int bits) const {
+  using kitty::Modifier;
+  auto held = [this](Modifier m) { return (held_ & (1u << static_cast<int>(m))) != 0; };
+  if (bits <= 0) return 0;
   uint32_t state = 0;
-  if (m & 1) state |= SHIFT_PRESSED;
-  if (m & 2) state |= LEFT_ALT_PRESSED;
-  if (m & 4) state |= LEFT_CTRL_PRESSED;
+  if (bits & kitty::ModShift) state |= SHIFT_PRESSED;
+  if (bits & kitty::ModAlt) {
+    if (held(Modifier::LeftAlt) || !held(Modifier::RightAlt)) state |= LEFT_ALT_PRESSED;
+    if (held(Modifier::RightAlt)) state |= RIGHT_ALT_PRESSED;
+  }
+  if (bits & kitty::ModCtrl) {
+    if (held(Modifier::LeftCtrl) || !held(Modifier::RightCtrl)) state |= LEFT_CTRL_PRESSED;
+    if (held(Modifier::RightCtrl)) state |= RIGHT_CTRL_PRESSED;
+  }
+  if (bits & kitty::ModCapsLock) state |= CAPSLOCK_ON;
+  if (bits & kitty::ModNumLock) state |= NUMLOCK_ON;
   return state;
 }
 
@@ -480,6 +536,21 @@ void KeyDecoder::Dispatch(uint8_t final) {
   }
   if (intermediate_ != 0) return;
 
+  // CSI code[:shifted[:base]] ; mods[:event] ; text u, and xterm's
+  // CSI 27 ; mods ; code ~ (modifyOtherKeys).
+  if (final == 'u') {
+    ProtocolKey(static_cast<uint32_t>(Parameter(0, 0)), static_cast<uint32_t>(SubParameter(0, 1, 0)),
+                static_cast<uint32_t>(SubParameter(0, 2, 0)), Parameter(1, 1),
+                SubParameter(1, 1, kitty::EventPress), static_cast<char32_t>(Parameter(2, 0)));
+    return;
+  }
+  if (final == '~' && Parameter(0, 0) == 27 && Parameter(2, -1) >= 0) {
+    ProtocolKey(static_cast<uint32_t>(Parameter(2, 0)), 0, 0, Parameter(1, 1), kitty::EventPress, 0);
+    return;
+  }
+
+  // The protocol's event type after the modifiers: a release is a key-up.
+  const bool down = SubParameter(1, 1, kitty::EventPress) != kitty::EventRelease;
   NamedKey key = None;
   uint32_t state = 0;
   bool shift = false;
@@ -507,7 +578,91 @@ void KeyDecoder::Dispatch(uint8_t final) {
   if (key.vk == 0) return;  // focus, mouse and unknown sequences give no key
   if (shift) state |= SHIFT_PRESSED;
   state |= alt | (key.enhanced ? ENHANCED_KEY : 0);
-  PushKey(key.vk, key.scan, key.ch, state);
+  PushKey(key.vk, key.scan, key.ch, state, down);
+}
+
+// A key of the kitty keyboard protocol: code is the key's number (the
+// unshifted character, or a functional key number), shifted and base its
+// alternates (0 when not sent), mods 1 + the modifier bits, event press,
+// repeat or release, text the first character the key types (0 when not
+// sent).  Repeats are presses; releases are key-up events.
+void KeyDecoder::ProtocolKey(uint32_t code, uint32_t shifted, uint32_t base, int mods, int event,
+                             char32_t text) {
+  using kitty::Modifier;
+  if (code == 0) return;
+  const int bits = mods > 1 ? mods - 1 : 0;
+  const bool down = event != kitty::EventRelease;
+  const bool ctrl = (bits & kitty::ModCtrl) != 0;
+  const bool shift = (bits & kitty::ModShift) != 0;
+  const uint32_t prefixAlt = alt_ ? LEFT_ALT_PRESSED : 0;
+
+  kitty::FunctionalKey key{};
+  if (kitty::FindFunctionalKey(code, &key)) {
+    if (key.modifier != Modifier::None) {
+      // A modifier key's own event: its side is held from the press to the
+      // release, and its own state bit follows the key.
+      const uint8_t bit = static_cast<uint8_t>(1u << static_cast<int>(key.modifier));
+      held_ = static_cast<uint8_t>(down ? held_ | bit : held_ & ~bit);
+      auto held = [this](Modifier m) { return (held_ & (1u << static_cast<int>(m))) != 0; };
+      uint32_t state = ModifierState(bits);
+      if (key.vk == 16) {
+        state &= ~SHIFT_PRESSED;
+        if (held(Modifier::LeftShift) || held(Modifier::RightShift)) state |= SHIFT_PRESSED;
+      } else if (key.vk == 17) {
+        state &= ~(LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED);
+        if (held(Modifier::LeftCtrl)) state |= LEFT_CTRL_PRESSED;
+        if (held(Modifier::RightCtrl)) state |= RIGHT_CTRL_PRESSED;
+      } else {
+        state &= ~(LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED);
+        if (held(Modifier::LeftAlt)) state |= LEFT_ALT_PRESSED;
+        if (held(Modifier::RightAlt)) state |= RIGHT_ALT_PRESSED;
+      }
+      PushKey(key.vk, key.scan, 0, state | prefixAlt | (key.enhanced ? ENHANCED_KEY : 0), down);
+      return;
+    }
+    uint8_t ch = key.ch;
+    if (ctrl) {
+      // Ctrl+Enter is a line feed, Ctrl+Backspace DEL; the other keys
+      // (Tab, the keypad) report no character with Ctrl.
+      ch = key.vk == vk::Return ? '\n' : key.vk == vk::Back ? 0x7F : key.vk == vk::Escape ? 0x1B : 0;
+    }
+    PushKey(key.vk, key.scan, ch, ModifierState(bits) | prefixAlt | (key.enhanced ? ENHANCED_KEY : 0),
+            down);
+    return;
+  }
+  // The rest of the private use area: F13 and up, media keys, Super, Hyper,
+  // Meta and the level shifts have no console key.
+  if (code >= 0xE000 && code <= 0xF8FF) return;
+
+  // A key that types a character: its place on the keyboard from the key
+  // itself (or the key in the same place on a US layout, when sent).
+  const char32_t place = base != 0 ? base : code;
+  KeyPosition position = place < 0x7F ? PositionOf(static_cast<uint8_t>(place)) : KeyPosition{0, 0, false};
+  if (place >= 'A' && place <= 'Z') position.shift = false;
+  uint8_t ch = 0;
+  if (ctrl && text == 0) {
+    const char32_t lower = code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
+    ch = ControlCharacter(lower);
+    if (down && options_.interruptCharacter >= 0 && ch == options_.interruptCharacter && ch != 0) {
+      interrupt_ = true;  // Ctrl+C: the terminal would have sent the interrupt
+      return;
+    }
+  } else {
+    char32_t c = text;
+    if (c == 0 && shift) c = shifted != 0 ? shifted : ShiftedCharacter(code);
+    if (c == 0) c = code;
+    const bool capsLock = (bits & kitty::ModCapsLock) != 0;
+    if (text == 0 && capsLock) {
+      // Caps Lock turns the case of letters, even with Shift.
+      if (c >= 'a' && c <= 'z') {
+        c = c - 'a' + 'A';
+      } else if (c >= 'A' && c <= 'Z') {
+        c = c - 'A' + 'a';
+      }
+    }
+    ch = cp1252::FromUnicode(c);
+  }
+  PushKey(position.vk, position.scan, ch, ModifierState(bits) | prefixAlt, down);
 }
 
 void KeyDecoder::DispatchSs3(uint8_t final) {

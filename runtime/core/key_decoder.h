@@ -11,6 +11,16 @@
 // CSI Z; ESC before a key or a whole sequence as Alt.  Typed UTF-8 becomes
 // the 1252 byte, '?' where there is none.
 //
+// Terminals that speak the kitty keyboard protocol (and xterm's
+// modifyOtherKeys, tmux's extended keys) send CSI code[:shifted[:base]] ;
+// mods[:event] [; text] u, CSI 27 ; mods ; code ~, and the legacy forms with
+// an event type after the modifiers.  Those become key-down events for
+// presses and repeats and key-up events for releases, with left and right
+// Shift, Ctrl and Alt told apart from the modifier keys' own events, the
+// numeric keypad with its own scan codes, and the lock states.  Ctrl+C, the
+// terminal's interrupt character that the protocol sends as a sequence, is
+// no key: the backend takes it with TakeInterrupt and interrupts.
+//
 // Replies of the terminal are not keys: a cursor position report (only while
 // one is expected; otherwise CSI 1;2 R is Shift+F3), the primary device
 // attributes (CSI ? ... c) and the keyboard protocol flags (CSI ? flags u)
@@ -27,13 +37,14 @@ namespace platform {
 struct KeyDecoderOptions {
   uint8_t eraseCharacter = 0x7F;  // the terminal's erase (termios VERASE): Backspace
   bool lineEndsAreEnter = false;  // redirected input: LF, CR and CR LF are one Enter
+  int interruptCharacter = -1;    // the terminal's interrupt (termios VINTR); -1 for none
 };
 
 class KeyDecoder {
  public:
   static constexpr uint32_t EscapeTimeoutMs = 50;
   static constexpr int QueueCapacity = 128;
-  static constexpr int MaxParameterBytes = 32;
+  static constexpr int MaxParameterBytes = 64;
 
   explicit KeyDecoder(KeyDecoderOptions options = {});
 
@@ -59,6 +70,8 @@ class KeyDecoder {
   bool TakeCursorReport(int* row, int* col);  // 1-based, as the terminal sends it
   bool TakeDeviceAttributes();                // a DA1 answer arrived
   bool TakeKeyboardFlags(int* flags);         // a CSI ? flags u answer arrived
+  // The interrupt character came as a protocol key sequence (Ctrl+C).
+  bool TakeInterrupt();
 
  private:
   enum class State : uint8_t { Ground, Escape, Csi, CsiBracket, Ss3, Utf8 };
@@ -70,9 +83,13 @@ class KeyDecoder {
   void Settle();
   void Reset();
   void Push(const KEY_EVENT_RECORD& event);
-  void PushKey(uint16_t vk, uint16_t scan, uint8_t ch, uint32_t state);
+  void PushKey(uint16_t vk, uint16_t scan, uint8_t ch, uint32_t state, bool down = true);
+  void ProtocolKey(uint32_t code, uint32_t shifted, uint32_t base, int mods, int event,
+                   char32_t text);
   int Parameter(int index, int fallback) const;
+  int SubParameter(int index, int sub, int fallback) const;
   uint32_t Modifiers(int index) const;
+  uint32_t ModifierState(int bits) const;
 
   KeyDecoderOptions options_;
   State state_ = State::Ground;
@@ -103,6 +120,10 @@ class KeyDecoder {
   bool haveDeviceAttributes_ = false;
   bool haveKeyboardFlags_ = false;
   int keyboardFlags_ = 0;
+  bool interrupt_ = false;
+
+  // The modifier keys held, as their own protocol events told (kitty::Modifier bits).
+  uint8_t held_ = 0;
 };
 
 }  // namespace platform
