@@ -119,6 +119,7 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   rows_ = options.rows;
   cols_ = options.cols;
   answerQueries_ = options.answerQueries;
+  kittyKeyboard_ = options.kittyKeyboard;
 
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);
@@ -302,6 +303,7 @@ void PtyScreen::ScanQueries(const char* bytes, size_t count) {
     char final = scan_[j];
     if (final == 'n' && params == "6") ++cursorQueries_;
     if (final == 'c' && (params.empty() || params == "0")) ++deviceQueries_;
+    if (final == 'u' && !params.empty() && params[0] >= '<' && params[0] <= '?') KeyboardRequest(params);
     if ((final == 'h' || final == 'l') && !params.empty() && params[0] == '?') {
       std::stringstream list(params.substr(1));
       std::string mode;
@@ -316,6 +318,42 @@ void PtyScreen::ScanQueries(const char* bytes, size_t count) {
   } else {
     scan_.erase(0, keep);
   }
+}
+
+// The kitty keyboard protocol's flag stack: CSI > flags u pushes, CSI < n u
+// pops n (1 when absent), CSI = flags ; mode u sets the top (mode 1 all,
+// 2 adds, 3 removes), CSI ? u asks.  The answer goes out before the emulator
+// sees the bytes, so it precedes the answer to a DA1 query sent after it.
+void PtyScreen::KeyboardRequest(const std::string& params) {
+  const int value = params.size() > 1 ? std::atoi(params.c_str() + 1) : 0;
+  switch (params[0]) {
+    case '?':
+      ++keyboardQueries_;
+      if (kittyKeyboard_ && answerQueries_) {
+        std::string answer = "\x1b[?" + std::to_string(KeyboardFlags()) + "u";
+        WriteAll(master_, answer.data(), answer.size());
+      }
+      return;
+    case '>':
+      keyboardStack_.push_back(value);
+      break;
+    case '<':
+      for (int n = params.size() > 1 ? value : 1; n > 0 && !keyboardStack_.empty(); --n) {
+        keyboardStack_.pop_back();
+      }
+      break;
+    case '=': {
+      const size_t semicolon = params.find(';');
+      const int mode = semicolon == std::string::npos ? 1 : std::atoi(params.c_str() + semicolon + 1);
+      if (keyboardStack_.empty()) keyboardStack_.push_back(0);
+      int& top = keyboardStack_.back();
+      top = mode == 2 ? (top | value) : mode == 3 ? (top & ~value) : value;
+      break;
+    }
+    default:
+      return;
+  }
+  keyboardRequests_.push_back(params);
 }
 
 void PtyScreen::Absorb(const char* bytes, size_t count) {

@@ -16,7 +16,10 @@
 // a real terminal answers (cursor position report CSI 6n, primary device
 // attributes CSI c) are answered from the emulator's state, unless the test
 // asks for a silent terminal.  The kitty keyboard query CSI ?u gets no
-// answer, as from a terminal that lacks the protocol.
+// answer, as from a terminal that lacks the protocol, unless the test asks
+// for a terminal with it (Options::kittyKeyboard): then it is answered with
+// the flags in force, before the DA1 answer that follows it, and the
+// pushes and pops of the flags are recorded.
 //
 // Rows and columns are 0-based everywhere in this API, as in libvterm.
 // Every wait has a deadline; the destructor kills and reaps the child.
@@ -125,6 +128,7 @@ struct Options {
   Position cursor{0, 0};
   std::vector<std::string> prefill;
   bool answerQueries = true;  // false: a terminal that answers nothing
+  bool kittyKeyboard = false;  // answer CSI ?u as a terminal with the kitty keyboard protocol
   int eraseCharacter = -1;    // the slave's VERASE when >= 0 (default DEL)
   Stream stdinFrom = Stream::Pty;
   Stream stdoutTo = Stream::Pty;
@@ -183,6 +187,13 @@ class PtyScreen {
   // How many times the child asked for the cursor position / DA1.
   int CursorQueries() const { return cursorQueries_; }
   int DeviceQueries() const { return deviceQueries_; }
+  // Kitty keyboard protocol: how many times the child asked for the flags
+  // (CSI ? u), every push (CSI > flags u), pop (CSI < n u) and set
+  // (CSI = flags ; mode u) in order as its parameters (">27", "<"), and the
+  // flags in force now (the top of the stack; 0 when it is empty).
+  int KeyboardQueries() const { return keyboardQueries_; }
+  const std::vector<std::string>& KeyboardRequests() const { return keyboardRequests_; }
+  int KeyboardFlags() const { return keyboardStack_.empty() ? 0 : keyboardStack_.back(); }
 
   // Bytes fed into the emulator as if written by someone else (a shell
   // after the program ended), to see how the terminal behaves now.
@@ -214,6 +225,7 @@ class PtyScreen {
   bool Pump(int timeoutMs);
   void Absorb(const char* bytes, size_t count);
   void ScanQueries(const char* bytes, size_t count);
+  void KeyboardRequest(const std::string& params);
   void ReapIfDone();
   static int PushLine(int cols, const void* cells, void* user);
   static int SetTermProp(int prop, void* value, void* user);
@@ -240,6 +252,10 @@ class PtyScreen {
   std::map<int, bool> modes_;
   int cursorQueries_ = 0;
   int deviceQueries_ = 0;
+  bool kittyKeyboard_ = false;
+  int keyboardQueries_ = 0;
+  std::vector<std::string> keyboardRequests_;
+  std::vector<int> keyboardStack_;
   std::string error_;
 };
 

@@ -21,7 +21,7 @@
 namespace platform {
 namespace {
 
-constexpr int CursorQueryTimeoutMs = 300;
+constexpr int QueryTimeoutMs = 300;
 
 TerminalOutput::Shadow TheTerminalShadow;
 TerminalOutput TheTerminalOutput(TheTerminalShadow);
@@ -29,18 +29,14 @@ TerminalInput TheTerminalInput;
 StreamOutput TheStreamOutput;
 StreamInput TheStreamInput;
 
-// Where the cursor stands at start-up.  Keys typed before the terminal's
-// answer go to the input backend in order.  Without an answer the program
-// starts at the left edge of a fresh line, taken as the bottom row: the
-// first drawing moves there.
-bool FindCursor(bool inputIsTerminal, terminal::Size size, int* row, int* col) {
+// One round trip at start-up: where the cursor stands (when the output is
+// the terminal) and whether the terminal speaks the kitty keyboard protocol
+// (when the keys come from it).  Keys typed before the answers go to the
+// input backend in order.
+terminal::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal) {
   KeyDecoder scratch;
   KeyDecoder& keys = inputIsTerminal ? TheTerminalInput.Decoder() : scratch;
-  if (terminal::QueryCursor(keys, CursorQueryTimeoutMs, row, col)) return true;
-  restore::WriteAll(STDOUT_FILENO, seq::FreshLine, sizeof seq::FreshLine - 1);
-  *row = size.rows - 1;
-  *col = 0;
-  return false;
+  return terminal::QueryTerminal(keys, QueryTimeoutMs, outputIsTerminal, inputIsTerminal);
 }
 
 }  // namespace
@@ -54,22 +50,34 @@ void InitConsolePlatform() {
 
   if (terminal::OpenDevice(inputIsTerminal, outputIsTerminal)) {
     InstallRestoreSignals();
-    const uint8_t erase = terminal::EnterRawMode();
-    if (inputIsTerminal) TheTerminalInput.Start(STDIN_FILENO, erase);
+    const terminal::SpecialCharacters special = terminal::EnterRawMode();
+    if (inputIsTerminal) TheTerminalInput.Start(STDIN_FILENO, special.erase, special.interrupt);
     // Alt as an ESC prefix, and the keypad in application mode, where it
-    // tells keypad Enter and slash from the main keys.  (The keyboard
-    // protocol that reports releases and keypad keys apart would be asked
-    // for here as well; the decoder already takes its CSI ? flags u answer
-    // out of the input, see KeyDecoder::TakeKeyboardFlags.)
+    // tells keypad Enter and slash from the main keys.
     restore::SetMode(seq::MetaSendsEscape, seq::MetaSendsEscapeOff);
     restore::SetMode(seq::KeypadApplication, seq::KeypadNumeric);
     if (outputIsTerminal) {
       restore::SetMode(nullptr, seq::DefaultColours);
       restore::SetMode(seq::AutowrapOff, seq::AutowrapOn);
+    }
+    const terminal::Answers answers = AskTerminal(inputIsTerminal, outputIsTerminal);
+    // Key releases, left and right modifiers and the keypad apart from the
+    // cursor block, where the terminal can report them.
+    if (inputIsTerminal && answers.keyboardProtocol) {
+      restore::SetMode(seq::KeyboardFlagsPush, seq::KeyboardFlagsPop);
+    }
+    if (outputIsTerminal) {
       const terminal::Size size = terminal::WindowSize();
-      int row = 0, col = 0;
-      const bool known = FindCursor(inputIsTerminal, size, &row, &col);
-      TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, known);
+      // Without an answer the program starts at the left edge of a fresh
+      // line, taken as the bottom row: the first drawing moves there.
+      int row = size.rows - 1, col = 0;
+      if (answers.cursorKnown) {
+        row = answers.row;
+        col = answers.col;
+      } else {
+        restore::WriteAll(STDOUT_FILENO, seq::FreshLine, sizeof seq::FreshLine - 1);
+      }
+      TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, answers.cursorKnown);
       TheTerminalOutput.SetLineFeedReturns(terminal::LineFeedReturns());
     }
   }

@@ -34,10 +34,10 @@ Size WindowSize() {
   return Size{24, 80};
 }
 
-uint8_t EnterRawMode() {
+SpecialCharacters EnterRawMode() {
   const int fd = restore::Device();
   termios original;
-  if (fd < 0 || tcgetattr(fd, &original) != 0) return 0x7F;
+  if (fd < 0 || tcgetattr(fd, &original) != 0) return SpecialCharacters{0x7F, -1};
   termios raw = original;
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
@@ -56,7 +56,9 @@ uint8_t EnterRawMode() {
   raw.c_cc[VTIME] = 0;
   restore::SetTermios(original, raw);
   const uint8_t erase = original.c_cc[VERASE];
-  return erase == 0x08 ? 0x08 : 0x7F;
+  const bool interrupts = (original.c_lflag & ISIG) != 0 && original.c_cc[VINTR] != disabled;
+  return SpecialCharacters{static_cast<uint8_t>(erase == 0x08 ? 0x08 : 0x7F),
+                           interrupts ? static_cast<int>(original.c_cc[VINTR]) : -1};
 }
 
 bool LineFeedReturns() {
@@ -90,27 +92,40 @@ bool ReadInto(int fd, KeyDecoder& keys) {
   return true;
 }
 
-bool QueryCursor(KeyDecoder& keys, int timeoutMs, int* row, int* col) {
+Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard) {
+  Answers answers;
   const int fd = restore::Device();
-  if (fd < 0) return false;
-  keys.ExpectCursorReport();
-  if (!restore::WriteAll(restore::DeviceOutput(), seq::StartupQuery, sizeof seq::StartupQuery - 1)) return false;
+  if (fd < 0 || (!askCursor && !askKeyboard)) return answers;
+  const char* query = askCursor && askKeyboard ? seq::CursorAndKeyboardQuery
+                      : askCursor              ? seq::CursorOnlyQuery
+                                               : seq::KeyboardOnlyQuery;
+  unsigned long length = 0;
+  while (query[length] != '\0') ++length;
+  if (askCursor) keys.ExpectCursorReport();
+  if (!restore::WriteAll(restore::DeviceOutput(), query, length)) return answers;
   const uint32_t end = NowMs() + static_cast<uint32_t>(timeoutMs);
   for (;;) {
     int r = 0, c = 0;
     if (keys.TakeCursorReport(&r, &c)) {
-      *row = r - 1;
-      *col = c - 1;
-      return true;
+      answers.cursorKnown = true;
+      answers.row = r - 1;
+      answers.col = c - 1;
     }
-    if (keys.TakeDeviceAttributes()) return false;
+    int flags = 0;
+    if (keys.TakeKeyboardFlags(&flags)) {
+      answers.keyboardProtocol = true;
+      answers.keyboardFlags = flags;
+    }
+    // DA1 comes last: what has not come before it will not come.
+    if (keys.TakeDeviceAttributes()) return answers;
+    if ((!askCursor || answers.cursorKnown) && (!askKeyboard || answers.keyboardProtocol)) return answers;
     const int32_t left = static_cast<int32_t>(end - NowMs());
-    if (left <= 0) return false;
+    if (left <= 0) return answers;
     pollfd p{fd, POLLIN, 0};
     int ready = poll(&p, 1, left);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    if (!ReadInto(fd, keys)) return false;
+    if (ready <= 0) return answers;
+    if (!ReadInto(fd, keys)) return answers;
   }
 }
 

@@ -21,20 +21,34 @@ bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal);
 // The window from TIOCGWINSZ; 80 by 24 if it cannot be had.
 Size WindowSize();
 
+// The terminal's own editing characters, which keys keep their meaning of.
+struct SpecialCharacters {
+  uint8_t erase;  // Backspace
+  int interrupt;  // Ctrl+C; -1 when disabled
+};
+
 // Raw input: no canonical mode, no echo, no flow control, CR and LF as they
 // come, no literal-next; Ctrl+C stays the interrupt, the quit and suspend
 // characters are disabled.
-// Returns the terminal's erase character.
-uint8_t EnterRawMode();
+SpecialCharacters EnterRawMode();
 
 // Whether a line feed written to the terminal also returns to the left edge
 // (OPOST with ONLCR, which the runtime leaves as found).
 bool LineFeedReturns();
 
-// Asks for the cursor position and waits up to timeoutMs for the answer.
-// Bytes that come before it are keys: they go into `keys` in order.  The
-// position is 0-based; false if no answer came.
-bool QueryCursor(KeyDecoder& keys, int timeoutMs, int* row, int* col);
+// What the terminal answered at start-up.
+struct Answers {
+  bool cursorKnown = false;
+  int row = 0;  // 0-based
+  int col = 0;
+  bool keyboardProtocol = false;  // it answered CSI ? u: the kitty keyboard protocol
+  int keyboardFlags = 0;
+};
+
+// Asks for the cursor position (askCursor) and the keyboard protocol's
+// flags (askKeyboard), then DA1, and waits up to timeoutMs for the answers.
+// Bytes that come meanwhile are keys: they go into `keys` in order.
+Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard);
 
 // Reads what the device has, without waiting, into the decoder (at most
 // as much as its queue has room for).  False when the terminal is gone.

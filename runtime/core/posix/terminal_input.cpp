@@ -2,16 +2,18 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 
 #include "core/posix/restore.h"
 #include "core/posix/terminal_device.h"
 
 namespace platform {
 
-void TerminalInput::Start(int fd, uint8_t eraseCharacter) {
+void TerminalInput::Start(int fd, uint8_t eraseCharacter, int interruptCharacter) {
   fd_ = fd;
   KeyDecoderOptions options;
   options.eraseCharacter = eraseCharacter;
+  options.interruptCharacter = interruptCharacter;
   decoder_ = KeyDecoder(options);
 }
 
@@ -19,6 +21,9 @@ void TerminalInput::Take() {
   if (!gone_ && !terminal::ReadInto(fd_, decoder_)) gone_ = true;
   decoder_.Tick(terminal::NowMs());
   if (gone_) decoder_.Finish();
+  // Ctrl+C that the keyboard protocol sent as a sequence interrupts as the
+  // terminal's own interrupt character does.
+  if (decoder_.TakeInterrupt()) raise(SIGINT);
 }
 
 uint32_t TerminalInput::PendingEvents() {

@@ -13,7 +13,7 @@ namespace platform {
 
 class TerminalInput final : public ConsoleInputBackend {
  public:
-  void Start(int fd, uint8_t eraseCharacter);
+  void Start(int fd, uint8_t eraseCharacter, int interruptCharacter);
   KeyDecoder& Decoder() { return decoder_; }
 
   uint32_t PendingEvents() override;

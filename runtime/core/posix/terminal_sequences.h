@@ -17,9 +17,23 @@ inline constexpr char KeypadNumeric[] = "\x1b>";      // DECKPNM
 // ---- Queries (answers arrive as input, see key_decoder.h) ----------------
 inline constexpr char CursorQuery[] = "\x1b[6n";  // DSR 6: answer CSI row ; col R
 inline constexpr char DeviceAttributesQuery[] = "\x1b[c";  // DA1: answer CSI ? ... c
-// At start-up: the cursor, then DA1, whose answer tells that the terminal
-// will not answer the cursor query when that answer has not come first.
-inline constexpr char StartupQuery[] = "\x1b[6n\x1b[c";
+// At start-up: the cursor and the kitty keyboard flags, then DA1, whose
+// answer tells that the terminal will not answer a query whose answer has
+// not come first.  The keyboard flags are asked only when keys come from the
+// terminal.
+inline constexpr char CursorAndKeyboardQuery[] = "\x1b[6n\x1b[?u\x1b[c";
+inline constexpr char CursorOnlyQuery[] = "\x1b[6n\x1b[c";
+inline constexpr char KeyboardOnlyQuery[] = "\x1b[?u\x1b[c";
+
+// ---- Kitty keyboard protocol ------------------------------------------------
+// CSI ? u asks for the flags in force (answer CSI ? flags u, which terminals
+// without the protocol never send).  The flags are pushed on the terminal's
+// own stack and popped on the way out: 1 disambiguate (Esc, Alt and Ctrl
+// keys as sequences), 2 event types (repeats and releases), 8 every key as a
+// sequence (modifier keys, the keypad's digits), 16 the text a key types (so
+// that Shift gives the character of the user's layout).
+inline constexpr char KeyboardFlagsPush[] = "\x1b[>27u";
+inline constexpr char KeyboardFlagsPop[] = "\x1b[<u";
 
 // ---- Drawing --------------------------------------------------------------
 inline constexpr char Csi[] = "\x1b[";  // CSI; followed by parameters and a final byte
