@@ -1,11 +1,12 @@
 #include "core/posix/terminal_output.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "core/cp1252.h"
 #include "core/posix/restore.h"
-#include "core/posix/terminal_device.h"
 #include "core/posix/terminal_sequences.h"
 
 namespace platform {
@@ -13,6 +14,18 @@ namespace {
 
 constexpr uint16_t DefaultAttribute = 7;  // light grey on black: the terminal's own colours
 constexpr uint8_t Blank = ' ';
+
+// The clock for the hold limit, read once per driver call: the coarse one
+// is a few times cheaper, and its few milliseconds of resolution are enough.
+uint32_t CoarseNowMs() {
+  timespec now;
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
+  return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
 
 // Console colour bits (blue 1, green 2, red 4) to the ANSI colour order.
 int AnsiColour(int consoleColour) {
@@ -359,8 +372,13 @@ void TerminalOutput::DrawDirty() {
       cell.dirty = false;
       MoveTo(row, col);
       UseAttribute(cell.attr);
-      char utf8[4];
-      Append(utf8, cp1252::EncodeUtf8(cp1252::DisplayCharacter(cell.ch), utf8));
+      // Printable ASCII is its own glyph and its own UTF-8 byte.
+      if (cell.ch >= 0x20 && cell.ch < 0x7F && pendingLength_ < PendingCapacity) {
+        shadow_.pending[pendingLength_++] = static_cast<char>(cell.ch);
+      } else {
+        char utf8[4];
+        Append(utf8, cp1252::EncodeUtf8(cp1252::DisplayCharacter(cell.ch), utf8));
+      }
       if (col + 1 < cols_) {
         termCol_ = col + 1;
       } else {
@@ -399,7 +417,7 @@ void TerminalOutput::Flush() {
     cursorSet_ = false;
   }
   if (pendingLength_ == 0) return;
-  const uint32_t now = terminal::NowMs();
+  const uint32_t now = CoarseNowMs();
   if (!holding_) {
     holding_ = true;
     heldSince_ = now;
