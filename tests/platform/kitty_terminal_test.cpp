@@ -4,8 +4,12 @@
 // flags on every way out.  A terminal without it gets the legacy keys.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pty_screen.h"
@@ -175,6 +179,62 @@ TEST(KittyTerminal, WithoutTheAnswerNothingChanges) {
   ASSERT_TRUE(screen.WaitForExit());
   EXPECT_EQ(screen.TermSignal(), SIGINT);
   EXPECT_TRUE(screen.KeyboardRequests().empty());
+}
+
+// A program in a pane of a tmux server of its own (tmux answers DA1 but not
+// the keyboard protocol's query).  The program runs under a time limit, so
+// the server ends by itself even if the test does not get to end it.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const std::string& program)
+      : socket_("rtl-kitty-" + std::to_string(getpid())) {
+    Tmux("-f /dev/null new-session -d -x 80 -y 24 'timeout -k 1 60 " + program + "'");
+  }
+  ~TmuxPane() { Tmux("kill-server"); }
+
+  std::string Screen() { return Tmux("capture-pane -p"); }
+  bool WaitForText(const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
+
+ private:
+  std::string Tmux(const std::string& arguments) {
+    std::string output;
+    const std::string command = "timeout -k 1 10 tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+    pclose(pipe);
+    return output;
+  }
+  std::string socket_;
+};
+
+TEST(KittyTerminal, InTmuxTheLegacyKeysWorkAsBefore) {
+  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane(BinPath("perimeter"));
+  ASSERT_TRUE(pane.WaitForText("Enter width =")) << pane.Screen();
+  pane.Keys("-l 12");
+  pane.Keys("KPEnter");
+  ASSERT_TRUE(pane.WaitForText("Enter height =")) << pane.Screen();
+  pane.Keys("-l 3");
+  pane.Keys("Enter");
+  ASSERT_TRUE(pane.WaitForText("Perimeter = 30")) << pane.Screen();
+  // Alt with keypad digits cannot be told apart here: tmux sends Alt and
+  // the digit, which is Alt with a top-row key, no character in the line.
+  pane.Keys("Space");
+  ASSERT_TRUE(pane.WaitForText("Perimeter = 30\nEnter width =")) << pane.Screen();
+  pane.Keys("M-KP6 M-KP5");
+  pane.Keys("-l 7");
+  ASSERT_TRUE(pane.WaitForText("Enter width =  7")) << pane.Screen();
 }
 
 }  // namespace
