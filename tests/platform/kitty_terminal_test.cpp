@@ -181,6 +181,38 @@ TEST(KittyTerminal, WithoutTheAnswerNothingChanges) {
   EXPECT_TRUE(screen.KeyboardRequests().empty());
 }
 
+TEST(KittyTerminal, TheKeyboardIsAskedOnlyWhereTheKeysComeFromTheTerminal) {
+  {
+    SCOPED_TRACE("output redirected: keys in the protocol's form, the echo in the pipe");
+    PtyScreen screen;
+    Options options;
+    options.kittyKeyboard = true;
+    options.stdoutTo = Stream::Pipe;
+    ASSERT_TRUE(screen.Start(BinPath("perimeter"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitFor([&] { return screen.KeyboardFlags() == 27; }));
+    screen.Send(AltKeypad("65") + Enter);
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.ExitCode(), 106);
+    EXPECT_EQ(screen.StdoutBytes().rfind("Enter width =  A\r\n", 0), 0u) << screen.StdoutBytes();
+    ExpectPopped(screen);
+  }
+  {
+    SCOPED_TRACE("input redirected: no keyboard query, nothing pushed");
+    PtyScreen screen;
+    Options options;
+    options.kittyKeyboard = true;
+    options.stdinFrom = Stream::Pipe;
+    ASSERT_TRUE(screen.Start(BinPath("perimeter"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("Enter width ="));
+    screen.SendStdin("5\n3\n");
+    ASSERT_TRUE(screen.WaitForText("Perimeter = 16")) << screen.Text();
+    screen.CloseStdin();
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.KeyboardQueries(), 0);
+    EXPECT_TRUE(screen.KeyboardRequests().empty());
+  }
+}
+
 // A program in a pane of a tmux server of its own (tmux answers DA1 but not
 // the keyboard protocol's query).  The program runs under a time limit, so
 // the server ends by itself even if the test does not get to end it.
