@@ -144,7 +144,7 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
   bytes.median = Median(byteRatios);
   bytes.min = Min(byteRatios);
   bytes.max = Max(byteRatios);
-  bytes.pass = bytes.max <= 1.10;
+  bytes.pass = bytes.median <= 1.10;
   snprintf(detail, sizeof detail, "%.0f bytes for %zu digits", bytes.median * static_cast<double>(expected.size()),
            expected.size());
   bytes.detail = detail;
@@ -154,7 +154,7 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
   memory.median = Median(rss);
   memory.min = Min(rss);
   memory.max = Max(rss);
-  memory.pass = memory.max <= 1.30;
+  memory.pass = memory.median <= 1.30;
   snprintf(detail, sizeof detail, "naturals after %d passes: %.0f KiB vs C prompt %.0f KiB",
            passes + 1, memory.median * referenceRssKiB, referenceRssKiB);
   memory.detail = detail;

@@ -101,6 +101,13 @@ bool TerminalOutput::SetCursorPosition(COORD position) {
 // stored like any other.
 bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD position,
                                      uint32_t* written) {
+  // The console driver puts one character at a time: that case goes first.
+  if (length == 1 && chars != nullptr && Inside(position)) {
+    At(position.Y, position.X).ch = static_cast<uint8_t>(chars[0]);
+    MarkDirty(position.Y, position.X);
+    if (written != nullptr) *written = 1;
+    return true;
+  }
   uint32_t n = 0;
   if (chars != nullptr && Inside(position)) {
     int row = position.Y, col = position.X;
@@ -119,6 +126,15 @@ bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD p
 
 bool TerminalOutput::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
                                      uint32_t* written) {
+  if (length == 1 && attributes != nullptr && Inside(position)) {
+    Cell& cell = At(position.Y, position.X);
+    if (cell.attr != attributes[0]) {
+      cell.attr = attributes[0];
+      MarkDirty(position.Y, position.X);
+    }
+    if (written != nullptr) *written = 1;
+    return true;
+  }
   uint32_t n = 0;
   if (attributes != nullptr && Inside(position)) {
     int row = position.Y, col = position.X;
@@ -241,7 +257,7 @@ bool TerminalOutput::SetOutputCP(uint32_t codePage) {
   // What was written under the old code page is drawn before it changes;
   // the restore at the end of a driver call is where that call's drawing
   // is done.
-  if (codePage != codePage_) Flush();
+  if (codePage != codePage_ && dirtyTop_ <= dirtyBottom_) Flush();
   codePage_ = codePage;
   return true;
 }
@@ -370,8 +386,9 @@ void TerminalOutput::DrawDirty() {
       Cell& cell = At(row, col);
       if (!cell.dirty) continue;
       cell.dirty = false;
-      MoveTo(row, col);
-      UseAttribute(cell.attr);
+      // Most cells follow the one drawn before, in the same colours.
+      if (!termPositionKnown_ || row != termRow_ || col != termCol_) MoveTo(row, col);
+      if ((cell.attr & 0xFF) != termAttr_) UseAttribute(cell.attr);
       // Printable ASCII is its own glyph and its own UTF-8 byte.
       if (cell.ch >= 0x20 && cell.ch < 0x7F && pendingLength_ < PendingCapacity) {
         shadow_.pending[pendingLength_++] = static_cast<char>(cell.ch);

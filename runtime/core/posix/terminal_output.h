@@ -53,7 +53,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
     bool dirty;
     uint16_t attr;
   };
-  static constexpr int PendingCapacity = 64 * 1024;
+  static constexpr int PendingCapacity = 16 * 1024;  // touched as it fills: kept small
   // The large part of the backend, kept apart from the object (which has a
   // vtable and so lies in initialised data): a shadow declared on its own is
   // zero-filled storage, whose pages are touched only as far as the screen
