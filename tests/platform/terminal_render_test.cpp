@@ -129,15 +129,14 @@ TEST_F(TerminalRender, TheWholeWindowScrollsByTheTerminalsLineFeed) {
 }
 
 // Drawing that goes on without a wait is not held back for ever: once the
-// oldest pending bytes have waited the hold limit, the next call sends them.
+// oldest pending bytes have waited the hold limit, the next call sends
+// them together with its own.
 TEST_F(TerminalRender, PendingBytesGoOutWhenTheyHaveWaitedLongEnough) {
   Call(0, 0, "a", 7, COORD{1, 0});
   EXPECT_EQ(Sent(), (Writes{}));
   usleep(3 * TerminalOutput::HoldLimitMs * 1000);
   Call(0, 1, "b", 7, COORD{2, 0});
-  EXPECT_EQ(Sent(), (Writes{"\x1b[0ma"}));
-  Terminal.FlushPending();
-  EXPECT_EQ(Sent(), (Writes{"b"}));
+  EXPECT_EQ(Sent(), (Writes{"\x1b[0mab"}));
 }
 
 }  // namespace
