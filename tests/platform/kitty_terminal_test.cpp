@@ -149,6 +149,21 @@ TEST(KittyTerminal, EveryWayOutPopsTheFlags) {
   }
 }
 
+TEST(KittyTerminal, CtrlCEndsAProgramThatDrawsWithoutAskingForKeys) {
+  for (bool kitty : {true, false}) {
+    SCOPED_TRACE(kitty ? "the protocol's Ctrl+C" : "the terminal's interrupt character");
+    PtyScreen screen;
+    Options options;
+    options.kittyKeyboard = kitty;
+    ASSERT_TRUE(screen.Start(TestBinPath("drawing_probe"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("drawing"));
+    screen.Send(kitty ? Kitty('c', CtrlMod) : keys::CtrlC);
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.TermSignal(), SIGINT);
+    if (kitty) ExpectPopped(screen);
+  }
+}
+
 TEST(KittyTerminal, AStopPopsTheFlagsAndTheContinuePushesThemAgain) {
   PtyScreen screen;
   StartKitty(screen, TestBinPath("console_probe"), {"wait"});

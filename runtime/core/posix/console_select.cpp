@@ -65,6 +65,9 @@ void InitConsolePlatform() {
     // cursor block, where the terminal can report them.
     if (inputIsTerminal && answers.keyboardProtocol) {
       restore::SetMode(seq::KeyboardFlagsPush, seq::KeyboardFlagsPop);
+      // Ctrl+C is then a key sequence, not the terminal's interrupt: it is
+      // looked for while the program draws, too.
+      TheTerminalOutput.SetWhileDrawing([] { TheTerminalInput.TakeInterrupt(); });
     }
     if (outputIsTerminal) {
       const terminal::Size size = terminal::WindowSize();

@@ -56,6 +56,11 @@ void TerminalInput::Wait(uint32_t) {
   poll(&p, 1, timeout);  // EINTR (a signal came) ends the wait as well
 }
 
+void TerminalInput::TakeInterrupt() {
+  if (!gone_ && !terminal::ReadInto(fd_, decoder_)) gone_ = true;
+  if (decoder_.TakeInterrupt()) raise(SIGINT);
+}
+
 void TerminalInput::Restore() { restore::RestoreTerminal(); }
 
 }  // namespace platform

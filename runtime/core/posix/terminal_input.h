@@ -20,6 +20,10 @@ class TerminalInput final : public ConsoleInputBackend {
   bool ReadEvent(INPUT_RECORD* record) override;
   void Wait(uint32_t milliseconds) override;
   void Restore() override;
+  // Reads what the terminal has sent meanwhile, without waiting, so that
+  // Ctrl+C that the keyboard protocol sends as a sequence interrupts even
+  // while the program is not asking for keys.  The keys stay in order.
+  void TakeInterrupt();
 
  private:
   void Take();

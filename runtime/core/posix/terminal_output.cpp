@@ -314,7 +314,7 @@ void TerminalOutput::Restore() {
 // ---- Drawing ----------------------------------------------------------------
 
 void TerminalOutput::Append(const char* bytes, int count) {
-  if (pendingLength_ + count > PendingCapacity) Send();
+  if (pendingLength_ + count > PendingCapacity) SendWhileDrawing();
   for (int i = 0; i < count; ++i) shadow_.pending[pendingLength_++] = bytes[i];
 }
 
@@ -418,6 +418,11 @@ void TerminalOutput::Send() {
   holding_ = false;
 }
 
+void TerminalOutput::SendWhileDrawing() {
+  Send();
+  if (whileDrawing_ != nullptr) whileDrawing_();
+}
+
 // Draws what was drawn into the cells and places the visible cursor, if
 // anything was drawn or the cursor was set since the last time; otherwise
 // nothing, so that text written through a handle meanwhile keeps its place.
@@ -439,7 +444,7 @@ void TerminalOutput::Flush() {
     holding_ = true;
     heldSince_ = now;
   } else if (now - heldSince_ >= HoldLimitMs) {
-    Send();
+    SendWhileDrawing();
   }
 }
 

@@ -47,6 +47,9 @@ class TerminalOutput final : public ConsoleOutputBackend {
   // Whether the terminal returns to the left edge at a line feed written
   // through a handle (output post-processing turns LF into CR LF).
   void SetLineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
+  // Called each time drawing goes out while the program goes on drawing
+  // without waiting for keys (so that a key that interrupts is seen then).
+  void SetWhileDrawing(void (*hook)()) { whileDrawing_ = hook; }
 
   struct Cell {
     uint8_t ch;
@@ -88,6 +91,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
   void UseAttribute(uint16_t attr);
   void DrawDirty();
   void Send();
+  void SendWhileDrawing();  // Send, then the hook of SetWhileDrawing
   void Flush();  // draw and place the cursor into the pending bytes
 
   Shadow& shadow_;
@@ -107,6 +111,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
   int termAttr_ = -1;  // -1: not known
   bool cursorSet_ = false;  // the cursor was placed since the last flush
   bool lineFeedReturns_ = true;
+  void (*whileDrawing_)() = nullptr;
 
   int dirtyTop_ = MaxRows;  // the rows between which cells may be dirty
   int dirtyBottom_ = -1;
