@@ -63,8 +63,12 @@ bool TerminalOutput::Inside(COORD p) const {
 
 void TerminalOutput::MarkDirty(int row, int col) {
   At(row, col).dirty = true;
-  if (col < shadow_.dirtyFirst[row]) shadow_.dirtyFirst[row] = static_cast<int16_t>(col);
-  if (col > shadow_.dirtyLast[row]) shadow_.dirtyLast[row] = static_cast<int16_t>(col);
+  MarkDirtyRange(row, col, col);
+}
+
+void TerminalOutput::MarkDirtyRange(int row, int first, int last) {
+  if (first < shadow_.dirtyFirst[row]) shadow_.dirtyFirst[row] = static_cast<int16_t>(first);
+  if (last > shadow_.dirtyLast[row]) shadow_.dirtyLast[row] = static_cast<int16_t>(last);
   if (row < dirtyTop_) dirtyTop_ = row;
   if (row > dirtyBottom_) dirtyBottom_ = row;
 }
@@ -110,14 +114,16 @@ bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD p
   }
   uint32_t n = 0;
   if (chars != nullptr && Inside(position)) {
-    int row = position.Y, col = position.X;
-    for (; n < length && row < rows_; ++n) {
-      At(row, col).ch = static_cast<uint8_t>(chars[n]);
-      MarkDirty(row, col);
-      if (++col == cols_) {
-        col = 0;
-        ++row;
+    // Row by row: the cells of each row's part, then its dirty range once.
+    for (int row = position.Y, col = position.X; n < length && row < rows_; ++row, col = 0) {
+      const int count = static_cast<int>(std::min<uint32_t>(length - n, static_cast<uint32_t>(cols_ - col)));
+      Cell* cells = &At(row, col);
+      for (int k = 0; k < count; ++k) {
+        cells[k].ch = static_cast<uint8_t>(chars[n + k]);
+        cells[k].dirty = true;
       }
+      MarkDirtyRange(row, col, col + count - 1);
+      n += static_cast<uint32_t>(count);
     }
   }
   if (written != nullptr) *written = n;
@@ -137,17 +143,20 @@ bool TerminalOutput::WriteAttributes(const uint16_t* attributes, uint32_t length
   }
   uint32_t n = 0;
   if (attributes != nullptr && Inside(position)) {
-    int row = position.Y, col = position.X;
-    for (; n < length && row < rows_; ++n) {
-      Cell& cell = At(row, col);
-      if (cell.attr != attributes[n]) {
-        cell.attr = attributes[n];
-        MarkDirty(row, col);
+    // Row by row; only cells whose attribute changes become dirty.
+    for (int row = position.Y, col = position.X; n < length && row < rows_; ++row, col = 0) {
+      const int count = static_cast<int>(std::min<uint32_t>(length - n, static_cast<uint32_t>(cols_ - col)));
+      Cell* cells = &At(row, col);
+      int first = cols_, last = -1;
+      for (int k = 0; k < count; ++k) {
+        if (cells[k].attr == attributes[n + k]) continue;
+        cells[k].attr = attributes[n + k];
+        cells[k].dirty = true;
+        if (first > last) first = col + k;
+        last = col + k;
       }
-      if (++col == cols_) {
-        col = 0;
-        ++row;
-      }
+      if (first <= last) MarkDirtyRange(row, first, last);
+      n += static_cast<uint32_t>(count);
     }
   }
   if (written != nullptr) *written = n;
@@ -381,20 +390,26 @@ void TerminalOutput::UseAttribute(uint16_t attr) {
 
 void TerminalOutput::DrawDirty() {
   for (int row = dirtyTop_; row <= dirtyBottom_; ++row) {
-    if (shadow_.dirtyFirst[row] > shadow_.dirtyLast[row]) continue;
-    for (int col = shadow_.dirtyFirst[row]; col <= shadow_.dirtyLast[row]; ++col) {
-      Cell& cell = At(row, col);
-      if (!cell.dirty) continue;
-      cell.dirty = false;
-      // Most cells follow the one drawn before, in the same colours.
+    const int last = shadow_.dirtyLast[row];
+    for (int col = shadow_.dirtyFirst[row]; col <= last; ++col) {
+      Cell* cell = &At(row, col);
+      if (!cell->dirty) continue;
       if (!termPositionKnown_ || row != termRow_ || col != termCol_) MoveTo(row, col);
-      if ((cell.attr & 0xFF) != termAttr_) UseAttribute(cell.attr);
-      // Printable ASCII is its own glyph and its own UTF-8 byte.
-      if (cell.ch >= 0x20 && cell.ch < 0x7F && pendingLength_ < PendingCapacity) {
-        shadow_.pending[pendingLength_++] = static_cast<char>(cell.ch);
-      } else {
-        char utf8[4];
-        Append(utf8, cp1252::EncodeUtf8(cp1252::DisplayCharacter(cell.ch), utf8));
+      // A run of dirty cells in one colour goes out glyph after glyph;
+      // printable ASCII is its own glyph and its own UTF-8 byte.
+      const uint16_t attr = cell->attr;
+      if ((attr & 0xFF) != termAttr_) UseAttribute(attr);
+      for (;;) {
+        cell->dirty = false;
+        if (cell->ch >= 0x20 && cell->ch < 0x7F && pendingLength_ < PendingCapacity) {
+          shadow_.pending[pendingLength_++] = static_cast<char>(cell->ch);
+        } else {
+          char utf8[4];
+          Append(utf8, cp1252::EncodeUtf8(cp1252::DisplayCharacter(cell->ch), utf8));
+        }
+        if (col == last || !cell[1].dirty || cell[1].attr != attr) break;
+        ++col;
+        ++cell;
       }
       if (col + 1 < cols_) {
         termCol_ = col + 1;

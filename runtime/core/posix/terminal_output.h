@@ -80,6 +80,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
   // of the screen are ever touched.
   Cell& At(int row, int col) { return shadow_.cells[row * cols_ + col]; }
   void MarkDirty(int row, int col);
+  void MarkDirtyRange(int row, int first, int last);  // the cells are marked already
   bool Inside(COORD position) const;
   Rect Clip(const SMALL_RECT& r) const;
 
