@@ -10,7 +10,8 @@ constexpr uint8_t Esc = 0x1B;
 
 // Virtual-key codes and set-1 scan codes of a US keyboard.
 namespace vk {
-constexpr uint16_t Back = 8, Tab = 9, Clear = 12, Return = 13, Escape = 27, Space = 32;
+constexpr uint16_t Back = 8, Tab = 9, Clear = 12, Return = 13, Shift = 16, Control = 17;
+constexpr uint16_t Escape = 27, Space = 32;
 constexpr uint16_t Prior = 33, Next = 34, End = 35, Home = 36;
 constexpr uint16_t Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46;
 constexpr uint16_t Numpad0 = 96, Multiply = 106, Add = 107, Separator = 108, Subtract = 109;
@@ -605,10 +606,10 @@ void KeyDecoder::ProtocolKey(uint32_t code, uint32_t shifted, uint32_t base, int
       held_ = static_cast<uint8_t>(down ? held_ | bit : held_ & ~bit);
       auto held = [this](Modifier m) { return (held_ & (1u << static_cast<int>(m))) != 0; };
       uint32_t state = ModifierState(bits);
-      if (key.vk == 16) {
+      if (key.vk == vk::Shift) {
         state &= ~SHIFT_PRESSED;
         if (held(Modifier::LeftShift) || held(Modifier::RightShift)) state |= SHIFT_PRESSED;
-      } else if (key.vk == 17) {
+      } else if (key.vk == vk::Control) {
         state &= ~(LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED);
         if (held(Modifier::LeftCtrl)) state |= LEFT_CTRL_PRESSED;
         if (held(Modifier::RightCtrl)) state |= RIGHT_CTRL_PRESSED;
@@ -637,8 +638,8 @@ void KeyDecoder::ProtocolKey(uint32_t code, uint32_t shifted, uint32_t base, int
   // A key that types a character: its place on the keyboard from the key
   // itself (or the key in the same place on a US layout, when sent).
   const char32_t place = base != 0 ? base : code;
-  KeyPosition position = place < 0x7F ? PositionOf(static_cast<uint8_t>(place)) : KeyPosition{0, 0, false};
-  if (place >= 'A' && place <= 'Z') position.shift = false;
+  const KeyPosition position =
+      place < 0x7F ? PositionOf(static_cast<uint8_t>(place)) : KeyPosition{0, 0, false};
   uint8_t ch = 0;
   if (ctrl && text == 0) {
     const char32_t lower = code >= 'A' && code <= 'Z' ? code - 'A' + 'a' : code;
