@@ -68,6 +68,8 @@ TEST_F(KittyReadKey, KeysDeliverTheirCodes) {
       {"Ctrl + Enter, Ctrl + keypad Enter", With(LeftCtrl, Ctrl, Tap(13, Ctrl) + Tap(KeypadEnter, Ctrl)), {10, 10}},
       {"left Alt + Enter", With(LeftAlt, Alt, Tap(13, Alt)), {0, 166}},
       {"Tab, Shift + Tab, Ctrl + Tab", Tap(9) + Tap(9, Shift) + Tap(9, Ctrl), {9, 0, 15, 0, 148}},
+      {"xterm's modifyOtherKeys and tmux's extended keys: Ctrl + Enter, Shift + Enter, Ctrl + Tab",
+       "\x1b[27;5;13~\x1b[27;2;13~\x1b[27;5;9~\x1b[13;5u\x1b[13;2u\x1b[9;5u", {10, 13, 0, 148, 10, 13, 0, 148}},
       {"F1 plain, with Shift, Ctrl, Alt", "\x1b[P\x1b[1;2P\x1b[1;5P\x1b[1;3P", {0, 59, 0, 84, 0, 94, 0, 104}},
       {"F11, F12", "\x1b[23~\x1b[24~", {0, 133, 0, 134}},
       {"Up and Ctrl + Left on the cursor block", "\x1b[A\x1b[1;1:3A\x1b[1;5D", {0, 72, 0, 115}},
