@@ -61,18 +61,6 @@ bool TerminalOutput::Inside(COORD p) const {
   return p.X >= 0 && p.Y >= 0 && p.X < cols_ && p.Y < rows_;
 }
 
-void TerminalOutput::MarkDirty(int row, int col) {
-  At(row, col).dirty = true;
-  MarkDirtyRange(row, col, col);
-}
-
-void TerminalOutput::MarkDirtyRange(int row, int first, int last) {
-  if (first < shadow_.dirtyFirst[row]) shadow_.dirtyFirst[row] = static_cast<int16_t>(first);
-  if (last > shadow_.dirtyLast[row]) shadow_.dirtyLast[row] = static_cast<int16_t>(last);
-  if (row < dirtyTop_) dirtyTop_ = row;
-  if (row > dirtyBottom_) dirtyBottom_ = row;
-}
-
 bool TerminalOutput::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
   if (info == nullptr) return false;
   const int16_t right = static_cast<int16_t>(cols_ - 1);

@@ -79,8 +79,17 @@ class TerminalOutput final : public ConsoleOutputBackend {
   // Rows lie at the stride of the screen's width, so that only the cells
   // of the screen are ever touched.
   Cell& At(int row, int col) { return shadow_.cells[row * cols_ + col]; }
-  void MarkDirty(int row, int col);
-  void MarkDirtyRange(int row, int first, int last);  // the cells are marked already
+  void MarkDirty(int row, int col) {
+    At(row, col).dirty = true;
+    MarkDirtyRange(row, col, col);
+  }
+  // The cells are marked already; their row and its range are noted.
+  void MarkDirtyRange(int row, int first, int last) {
+    if (first < shadow_.dirtyFirst[row]) shadow_.dirtyFirst[row] = static_cast<int16_t>(first);
+    if (last > shadow_.dirtyLast[row]) shadow_.dirtyLast[row] = static_cast<int16_t>(last);
+    if (row < dirtyTop_) dirtyTop_ = row;
+    if (row > dirtyBottom_) dirtyBottom_ = row;
+  }
   bool Inside(COORD position) const;
   Rect Clip(const SMALL_RECT& r) const;
 
