@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace std::string_literals;  // texts with a NUL inside keep it
+
 ShortString Text(const std::string& s) {
   ShortString t;
   t.Assign(s.data(), s.size());
@@ -74,13 +76,18 @@ TEST(ValInteger, ConvertsOrNamesTheFirstCharacterNotAccepted) {
       // blanks and tabs before the number are skipped here
       {" \t7", 7, 0},
       {"   ", 0, 4},
-      // NUL
-      {"0\0", 0, 0},
-      {"00\0", 0, 0},
-      {"\0", 0, 1},
-      {"-\0", 0, 2},
-      {"5\0", 5, 0},
-      {"12\0" "99", 12, 0},
+      // NUL: ends the digits; right after the first digit position it is
+      // a number only behind a zero
+      {"0\0"s, 0, 0},
+      {"00\0"s, 0, 0},
+      {"-0\0"s, 0, 0},
+      {"\0"s, 0, 1},
+      {"\0" "5"s, 0, 1},
+      {"-\0"s, 0, 2},
+      {"$\0"s, 0, 2},
+      {"5\0"s, 5, 0},
+      {"12\0" "99"s, 12, 0},
+      {"12\0" "xy"s, 12, 0},
   };
   for (const ValCase& c : cases) {
     SCOPED_TRACE("text \"" + c.text + "\" of length " + std::to_string(c.text.size()));
