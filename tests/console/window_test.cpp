@@ -219,6 +219,39 @@ TEST_F(SmallWindowTest, RemoveLineMovesTheLinesBelowUp) {
   ExpectSurroundingsUntouched();
 }
 
+// A window of a single line has no lines below the one that scrolling
+// removes: each scroll still leaves it blank, and the buffer's rows above and
+// below it keep their content.
+TEST_F(CrtTest, AWindowOfOneLineIsBlankedByEachScroll) {
+  Start({.columns = 20, .rows = 5, .window = {5, 2, 14, 2}, .attribute = 0x1E,
+         .cursor = {5, 2}});
+  screen->PutText(0, 1, "above-above-above-ab", 7);
+  screen->PutText(0, 3, "below-below-below-be", 7);
+  Write("longer text\r\nab");
+  EXPECT_EQ(Row(2), "     ab");
+  EXPECT_EQ(Cursor().X, 7);
+  EXPECT_EQ(Cursor().Y, 2);
+  for (int x = 5; x <= 14; ++x) EXPECT_EQ(screen->AttrAt(x, 2), 0x1E) << "column " << x;
+  EXPECT_EQ(Row(1), "above-above-above-ab");
+  EXPECT_EQ(Row(3), "below-below-below-be");
+
+  RemoveLine(1);
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(Row(1), "above-above-above-ab");
+  EXPECT_EQ(Row(3), "below-below-below-be");
+}
+
+TEST_F(SmallWindowTest, RemovingTheBottomLineBlanksItAlone) {
+  Write("row0\r\nrow1\r\nrow2\r\nrow3");
+  RemoveLine(4);
+  EXPECT_EQ(Window(0), "row0");
+  EXPECT_EQ(Window(1), "row1");
+  EXPECT_EQ(Window(2), "row2");
+  EXPECT_EQ(Window(3), "");
+  EXPECT_EQ(screen->AttrAt(5, 5), 0x1E);
+  ExpectSurroundingsUntouched();
+}
+
 TEST_F(SmallWindowTest, WriteStrTreatsControlCharactersAsOrdinary) {
   CurrX = 6;
   CurrY = 3;

@@ -46,3 +46,28 @@ TEST(Placement, AtTheBottomRowEveryLineEndScrolls) {
 
 }  // namespace
 }  // namespace programs_test
+
+namespace programs_test {
+namespace {
+
+// On a terminal of a single row every line end scrolls the row away: what
+// follows starts on a blank row, with nothing left of the lines before.
+TEST(Placement, OnATerminalOfOneRowEachLineEndLeavesTheRowBlank) {
+  ptytest::Options options;
+  options.rows = 1;
+  ptytest::PtyScreen screen;
+  ASSERT_TRUE(screen.Start(ptytest::BinPath("naturals"), options)) << screen.Error();
+  ASSERT_TRUE(WaitForPrompt(screen, "Enter N =  ")) << screen.Text();
+  screen.Send(Line("5"));
+  ASSERT_TRUE(screen.WaitFor([&] {
+    return screen.Row(0).empty() && screen.Cursor() == ptytest::Position{0, 0};
+  })) << screen.Text();
+  screen.Send("x");  // the pause
+  ASSERT_TRUE(WaitForPrompt(screen, "Enter N =  ")) << screen.Text();
+  EXPECT_EQ(screen.Row(0), "Enter N =");
+  screen.Send(Line("3"));
+  ASSERT_TRUE(screen.WaitFor([&] { return screen.Row(0).empty(); })) << screen.Text();
+}
+
+}  // namespace
+}  // namespace programs_test
