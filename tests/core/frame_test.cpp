@@ -154,6 +154,27 @@ TEST(Frame, TheReportedAddressNamesTheFailingStatement) {
   }
 }
 
+// With an address-space limit that leaves no room for the body's own stack
+// (but enough to run), the body runs on the process stack; its frame record
+// still links to nil, so the walk ends at the body as on its own stack.
+TEST(Frame, WithoutRoomForItsOwnStackTheBodyStillEndsTheWalk) {
+  const std::string executable = ptytest::TestBinPath("frame_range");
+  PtyScreen screen;
+  Options options;
+  options.stdoutTo = Stream::Pipe;
+  options.stdinFrom = Stream::Pipe;
+  options.args = {"-c", "ulimit -v 8192 && exec '" + executable + "'"};
+  ASSERT_TRUE(screen.Start("/bin/sh", options)) << screen.Error();
+  screen.CloseStdin();
+  ASSERT_TRUE(screen.WaitForExit());
+  EXPECT_EQ(screen.ExitCode(), 201);
+  const std::vector<std::string> lines = Lines(screen.StdoutBytes());
+  ASSERT_EQ(lines.size(), 4u) << screen.StdoutBytes();
+  EXPECT_EQ(lines[0].rfind("Runtime error 201 at $", 0), 0u);
+  EXPECT_EQ(SourceLineOf(executable, lines[2].substr(3)).rfind("body_stack.cpp:", 0), 0u);
+  EXPECT_EQ(lines[3], "");
+}
+
 TEST(Frame, HaltEndsWithItsCodeAndWritesNoReport) {
   for (Stream to : {Stream::Pipe, Stream::Pty}) {
     CaseRun run = RunCase("halt", to);

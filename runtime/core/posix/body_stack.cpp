@@ -9,7 +9,7 @@
 #include "core/posix/process_setup.h"
 
 // Maps the stack and its guard page; returns the stack's top, or nullptr
-// when the mapping fails (the body then runs on the process stack).
+// when the mapping fails.
 static void* MapBodyStack() {
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t size = StackReserve + page;
@@ -25,12 +25,20 @@ static void* MapBodyStack() {
   return static_cast<char*>(base) + size;
 }
 
+// Calls the body with the frame pointer cleared, on the stack that ends at
+// top, or, when top is nullptr, on the current stack below this routine's
+// red zone, so that the body's frame record links to nil either way.
 [[gnu::noinline]] static void CallOnStack(void* top, TProcedure body) {
   // rbx and r12 keep the caller's stack and frame pointers over the call;
   // the body itself keeps every callee-saved register.
   asm volatile(
       "mov %%rsp, %%rbx\n\t"
       "mov %%rbp, %%r12\n\t"
+      "test %[top], %[top]\n\t"
+      "jnz 1f\n\t"
+      "lea -128(%%rsp), %[top]\n\t"
+      "and $-16, %[top]\n"
+      "1:\n\t"
       "mov %[top], %%rsp\n\t"
       "xor %%ebp, %%ebp\n\t"
       "call *%[body]\n\t"
@@ -44,14 +52,11 @@ static void* MapBodyStack() {
         "st(7)", "memory", "cc");
 }
 
+// Without room for the body's own stack (an address-space limit), the body
+// runs on the process stack, still with a nil frame link.
 void CallProgramBody(TProcedure body) {
   platform::IgnoreBrokenPipe();
   void* top = MapBodyStack();
-  if (top == nullptr) {
-    StackTop = __builtin_frame_address(0);
-    body();
-    return;
-  }
-  StackTop = top;
+  StackTop = top != nullptr ? top : __builtin_frame_address(0);
   CallOnStack(top, body);
 }
