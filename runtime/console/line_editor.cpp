@@ -111,7 +111,10 @@ SmallInt CrtRead(TextRec& f) {
         }
         break;
       case 0:
-        TakeExtendedKey(f, static_cast<uint8_t>(ReadKey()));
+        // An extended key whose code is 0 leaves nothing pending: it is
+        // ignored on its own, so that the next key typed is not taken for
+        // its code.
+        if (ScanCode != 0) TakeExtendedKey(f, static_cast<uint8_t>(ReadKey()));
         break;
       default:
         TypeCharacter(f, static_cast<char>(key));

@@ -295,6 +295,20 @@ TEST_F(LineEditorTest, ExtendedKeyLeftPendingByAPauseStartsTheNextLine) {
   EXPECT_EQ(Row(0), "K12");
 }
 
+// Keys that come out as an extended key with code 0: one with neither scan
+// code nor character, and left Alt with a character that has no key of its
+// own.  The key after them is typed as itself, not taken for their code.
+TEST_F(LineEditorTest, ExtendedKeyWithCodeZeroLeavesTheNextKeyAlone) {
+  Press(0, 0, 0);
+  Type("5");
+  Press(0, 0, static_cast<char>(0xE9), platform::LEFT_ALT_PRESSED);
+  Type("G");
+  Press(0, 0, 0);
+  Type("K\r");
+  EXPECT_EQ(ReadLine(), "5GK\r\n");
+  EXPECT_EQ(Row(0), "5GK");
+}
+
 TEST_F(LineEditorTest, ShowsTheEchoInTheAnsiCodePageAndGivesTheOldOneBack) {
   Type("ab");
   keyboard->SetIdleHook(

@@ -84,6 +84,16 @@ TEST_F(PtyDialogueTest, TypingEditingAndWrapping) {
   Expect(8, "Read 86");
 }
 
+// Alt with a character that no key of a US keyboard types (ESC before it,
+// as terminals send Alt) is an extended key without a code of its own: the
+// line ignores it, and the digit typed next is that digit.
+TEST_F(PtyDialogueTest, AltWithAForeignCharacterLeavesTheNextKeyAlone) {
+  screen.Send("\x1b\xc3\xa9");  // Alt + e acute, in UTF-8
+  screen.Send(std::string("5") + keys::Enter);
+  Expect(1, "Read 5");
+  EXPECT_EQ(screen.Row(0), "Number =  5");
+}
+
 TEST_F(PtyDialogueTest, ArrowKeyAtThePauseStartsTheNextLine) {
   screen.Send(std::string("3") + keys::Enter);
   Expect(1, "Read 3");
