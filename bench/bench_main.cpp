@@ -5,6 +5,9 @@
 // NAME is one of startup, output, keys, idle, heap.  The exit status is 0
 // when everything was measured, whether or not each target is met, and 1
 // when a figure could not be measured.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +30,16 @@ std::vector<std::string> ChildEnvironment() {
 }
 
 namespace {
+
+// The machine's load while the figures were taken: ratios hold up under
+// load, absolute times do not.
+void PrintLoad(const char* when) {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) {
+    printf("load average %s: %.2f %.2f %.2f on %ld processors\n", when, load[0], load[1], load[2],
+           sysconf(_SC_NPROCESSORS_ONLN));
+  }
+}
 
 void Print(const std::vector<Row>& rows) {
   printf("\n%-34s %-11s %8s %8s %8s  %-4s  %s\n", "figure", "target", "median", "min", "max",
@@ -67,6 +80,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "bench: %s done\n", name);
     rows.insert(rows.end(), more.begin(), more.end());
   };
+  PrintLoad("before");
   double referenceRss = 0;
   if (wanted("startup") || wanted("output")) {
     auto startup = MeasureStartup(config, &referenceRss);
@@ -76,6 +90,7 @@ int main(int argc, char** argv) {
   if (wanted("keys")) add("key to echo", MeasureKeyEcho(config));
   if (wanted("idle")) add("idle", MeasureIdle(config));
   if (wanted("heap")) add("heap", MeasureHeap(config));
+  PrintLoad("after");
   Print(rows);
   bool all = true;
   for (const Row& r : rows) all = all && r.measured;
