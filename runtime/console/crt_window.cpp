@@ -76,19 +76,24 @@ void RemoveLine(uint32_t line) {
   const uint32_t right = WindMaxX - 1;
   const uint32_t bottom = WindMaxY - 1;
   const uint32_t removed = WindMinY + line - 2;
-  const SMALL_RECT clip = {v(left), v(removed), v(right), v(bottom)};
-  const platform::CHAR_INFO fill = {' ', TextAttr};
   if (removed == bottom) {
     // The window's bottom line has no lines below it to move up over it, and
-    // an empty rectangle moves nothing: the line itself moves out of the clip
-    // rectangle instead, one row up, and the row it leaves takes the fill.  So
-    // a window of one line is blanked by each scroll like any other.
-    const SMALL_RECT scroll = {v(left), v(removed), v(right), v(removed)};
-    platform::ScrollConsoleScreenBufferA(OutputHandle(), &scroll, &clip,
-                                         {v(left), v(removed - 1)}, &fill);
+    // a scroll of nothing changes nothing: the line is blanked cell by cell
+    // instead.  So a window of one line is cleared by each scroll like any
+    // other.
+    const uint16_t attribute = TextAttr;
+    for (int32_t x = v(left); x <= v(right); ++x) {
+      const char blank = ' ';
+      uint32_t written = 0;
+      const platform::COORD cell = {static_cast<int16_t>(x), v(removed)};
+      platform::WriteConsoleOutputCharacterA(OutputHandle(), &blank, 1, cell, &written);
+      platform::WriteConsoleOutputAttribute(OutputHandle(), &attribute, 1, cell, &written);
+    }
     return;
   }
   const SMALL_RECT scroll = {v(left), v(removed + 1), v(right), v(bottom)};
+  const SMALL_RECT clip = {v(left), v(removed), v(right), v(bottom)};
+  const platform::CHAR_INFO fill = {' ', TextAttr};
   platform::ScrollConsoleScreenBufferA(OutputHandle(), &scroll, &clip, {v(left), v(removed)},
                                        &fill);
 }
