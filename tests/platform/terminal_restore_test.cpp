@@ -101,5 +101,56 @@ TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   EXPECT_TRUE(screen.PrivateModes()[7]);
 }
 
+TEST(TerminalRestore, AnswersThatComeLateAreTakenBeforeTheTerminalIsGivenBack) {
+  // A terminal whose DA1 answers come 100 ms after the query: those of
+  // start-up and of the exit's drain must both be read while the echo is
+  // still off, or the tty would echo one onto the screen after the exit.
+  struct Case {
+    const char* what;
+    const char* probe;
+    Options options;
+    std::function<void(PtyScreen&)> run;
+    const char* lastRow;
+    int exitCode;
+  };
+  Options pipeIn;
+  pipeIn.stdinFrom = Stream::Pipe;
+  Options keysIn;
+  keysIn.args = {"wait"};
+  const std::vector<Case> cases = {
+      {"keys from a pipe", "dialogue_probe", pipeIn,
+       [](PtyScreen& s) {
+         ASSERT_TRUE(s.WaitForText("Enter width ="));
+         s.SendStdin("8\nk");
+         s.CloseStdin();
+       },
+       "Enter width =  $", 0},
+      {"keys from the terminal", "console_probe", keysIn,
+       [](PtyScreen& s) {
+         ASSERT_TRUE(s.WaitForText("ready"));
+         s.Send("x");
+       },
+       "ready$", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyScreen screen;
+    Options options = c.options;
+    options.lateDeviceAttributes = 100ms;
+    ASSERT_TRUE(screen.Start(TestBinPath(c.probe), options)) << screen.Error();
+    c.run(screen);
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.ExitCode(), c.exitCode);
+    ASSERT_TRUE(screen.WaitFor([&] { return screen.HeldAnswers() == 0; }));
+    // The shell's prompt comes after whatever the tty echoes.
+    screen.WriteAsShell("$");
+    ASSERT_TRUE(screen.WaitForText("$"));
+    int last = screen.Rows() - 1;
+    while (last > 0 && screen.Row(last).empty()) --last;
+    EXPECT_EQ(screen.Row(last), c.lastRow) << screen.Text();
+    EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
+  }
+}
+
 }  // namespace
 }  // namespace ptytest

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -90,7 +91,21 @@ PtyScreen::~PtyScreen() {
 void PtyScreen::Output(const char* bytes, size_t count, void* user) {
   auto* self = static_cast<PtyScreen*>(user);
   if (self->answerQueries_ && self->master_ >= 0 && self->pid_ > 0) {
+    const std::string_view answer(bytes, count);
+    const bool deviceAttributes = answer.starts_with("\x1b[?") && answer.ends_with('c');
+    if (deviceAttributes && self->lateDeviceAttributes_.count() > 0) {
+      self->heldAnswers_.emplace_back(Clock::now() + self->lateDeviceAttributes_, std::string(answer));
+      return;
+    }
     WriteAll(self->master_, bytes, count);
+  }
+}
+
+void PtyScreen::SendDueAnswers() {
+  const auto now = Clock::now();
+  while (!heldAnswers_.empty() && heldAnswers_.front().first <= now) {
+    if (master_ >= 0) WriteAll(master_, heldAnswers_.front().second.data(), heldAnswers_.front().second.size());
+    heldAnswers_.erase(heldAnswers_.begin());
   }
 }
 
@@ -120,6 +135,7 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   cols_ = options.cols;
   answerQueries_ = options.answerQueries;
   kittyKeyboard_ = options.kittyKeyboard;
+  lateDeviceAttributes_ = options.lateDeviceAttributes;
 
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);
@@ -265,6 +281,10 @@ void PtyScreen::FeedEmulator(std::string_view bytes) {
   answerQueries_ = answer;
 }
 
+void PtyScreen::WriteAsShell(std::string_view bytes) {
+  if (slave_ >= 0) WriteAll(slave_, bytes.data(), bytes.size());
+}
+
 // Counts the child's queries and follows its private modes.  Sequences may
 // be split between reads, so an unfinished one is kept for the next.
 void PtyScreen::ScanQueries(const char* bytes, size_t count) {
@@ -372,6 +392,11 @@ bool PtyScreen::Pump(int timeoutMs) {
   if (master_ < 0) {
     std::this_thread::sleep_for(Millis(timeoutMs));
     return false;
+  }
+  SendDueAnswers();
+  if (!heldAnswers_.empty()) {
+    const auto due = std::chrono::ceil<Millis>(heldAnswers_.front().first - Clock::now()).count();
+    timeoutMs = static_cast<int>(std::clamp<long>(due, 0, timeoutMs));
   }
   pollfd fds[2] = {{master_, POLLIN, 0}, {stdoutPipe_, POLLIN, 0}};
   int n = stdoutPipe_ >= 0 ? 2 : 1;

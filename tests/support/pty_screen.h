@@ -129,6 +129,9 @@ struct Options {
   std::vector<std::string> prefill;
   bool answerQueries = true;  // false: a terminal that answers nothing
   bool kittyKeyboard = false;  // answer CSI ?u as a terminal with the kitty keyboard protocol
+  // When above 0: each DA1 answer goes out that long after its query (the
+  // other answers at once), as from a busy terminal or a slow link.
+  Millis lateDeviceAttributes{0};
   int eraseCharacter = -1;    // the slave's VERASE when >= 0 (default DEL)
   Stream stdinFrom = Stream::Pty;
   Stream stdoutTo = Stream::Pty;
@@ -187,6 +190,8 @@ class PtyScreen {
   // How many times the child asked for the cursor position / DA1.
   int CursorQueries() const { return cursorQueries_; }
   int DeviceQueries() const { return deviceQueries_; }
+  // DA1 answers held back by Options::lateDeviceAttributes, not sent yet.
+  int HeldAnswers() const { return static_cast<int>(heldAnswers_.size()); }
   // Kitty keyboard protocol: how many times the child asked for the flags
   // (CSI ? u), every push (CSI > flags u), pop (CSI < n u) and set
   // (CSI = flags ; mode u) in order as its parameters (">27", "<"), and the
@@ -198,6 +203,10 @@ class PtyScreen {
   // Bytes fed into the emulator as if written by someone else (a shell
   // after the program ended), to see how the terminal behaves now.
   void FeedEmulator(std::string_view bytes);
+  // Bytes written to the terminal's slave side by another program after
+  // this one ended (a shell's prompt): they pass the line discipline, which
+  // first puts out the echo of whatever input arrived meanwhile.
+  void WriteAsShell(std::string_view bytes);
 
   // Termios of the pty slave: as set up before the start, and now.
   const termios& InitialTermios() const { return initialTermios_; }
@@ -223,6 +232,7 @@ class PtyScreen {
 
  private:
   bool Pump(int timeoutMs);
+  void SendDueAnswers();
   void Absorb(const char* bytes, size_t count);
   void ScanQueries(const char* bytes, size_t count);
   void KeyboardRequest(const std::string& params);
@@ -253,6 +263,9 @@ class PtyScreen {
   int cursorQueries_ = 0;
   int deviceQueries_ = 0;
   bool kittyKeyboard_ = false;
+  Millis lateDeviceAttributes_{0};
+  // DA1 answers held back, with when they go out.
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> heldAnswers_;
   int keyboardQueries_ = 0;
   std::vector<std::string> keyboardRequests_;
   std::vector<int> keyboardStack_;

@@ -61,6 +61,7 @@ void InitConsolePlatform() {
       restore::SetMode(seq::AutowrapOff, seq::AutowrapOn);
     }
     const terminal::Answers answers = AskTerminal(inputIsTerminal, outputIsTerminal);
+    restore::NoteStartupAnswer(answers.deviceAttributes);
     // Key releases, left and right modifiers and the keypad apart from the
     // cursor block, where the terminal can report them.
     if (inputIsTerminal && answers.keyboardProtocol) {

@@ -18,6 +18,7 @@ struct Mode {
 
 constexpr int MaxModes = 16;
 constexpr int DrainMs = 200;
+constexpr int AnsweringDrainMs = 1000;
 
 int DeviceFd = -1;
 int DeviceOutFd = -1;
@@ -26,6 +27,10 @@ int ModeCount = 0;
 termios Original;
 termios Raw;
 bool HaveTermios = false;
+// Whether the terminal answered DA1 at start-up, and how many DA1 answers
+// may still be on their way from then.
+bool Answers = false;
+int AnswersDue = 0;
 // Set once the changes are undone for good; read in signal handlers.
 volatile sig_atomic_t Restored = 0;
 volatile sig_atomic_t Suspended = 0;
@@ -68,13 +73,15 @@ void SendModes() {
 }
 
 // Asks for the primary device attributes and reads until the answer
-// (CSI ? ... c) has come, the time is up or the terminal is gone.  Whatever
-// else arrives meanwhile (late answers, keys typed at the end) is dropped.
+// (CSI ? ... c), and every earlier one still due, has come, the time is up
+// or the terminal is gone.  Whatever else arrives meanwhile (late answers,
+// keys typed at the end) is dropped.
 void DrainAnswers() {
   if (!HaveTermios) return;  // without raw input the answer would be echoed
   if (!WriteAll(DeviceOutFd, seq::DeviceAttributesQuery, Length(seq::DeviceAttributesQuery))) return;
+  int due = AnswersDue + 1;
   enum { Ground, Escape, Csi, Private } state = Ground;
-  const long end = NowMs() + DrainMs;
+  const long end = NowMs() + (Answers ? AnsweringDrainMs : DrainMs);
   for (;;) {
     long left = end - NowMs();
     if (left <= 0) return;
@@ -95,7 +102,8 @@ void DrainAnswers() {
       } else if (state == Csi) {
         state = c == '?' ? Private : Ground;
       } else if (state == Private) {
-        if (c == 'c') return;
+        if (c == 'c' && --due == 0) return;
+        if (c == 'c') state = Ground;
         if (!((c >= '0' && c <= '9') || c == ';')) state = Ground;
       }
     }
@@ -142,6 +150,11 @@ bool SetTermios(const termios& original, const termios& raw) {
   Raw = raw;
   HaveTermios = true;
   return tcsetattr(DeviceFd, TCSANOW, &Raw) == 0;
+}
+
+void NoteStartupAnswer(bool answered) {
+  Answers = answered;
+  AnswersDue = answered ? 0 : 1;
 }
 
 bool Changed() { return DeviceFd >= 0 && Restored == 0 && (HaveTermios || ModeCount > 0); }

@@ -23,12 +23,20 @@ void SetMode(const char* on, const char* off);
 // Applies `raw` to the device, keeping `original` for the restore.
 bool SetTermios(const termios& original, const termios& raw);
 
+// What start-up learnt of the terminal's answers to DA1: `answered` when
+// its answer came; otherwise that answer may still be on its way, and the
+// drain at exit waits for it as well as for its own.
+void NoteStartupAnswer(bool answered);
+
 // Whether the terminal still has changes of ours.
 bool Changed();
 
 // Undoes every change once (later calls do nothing).  The answers the
 // terminal may still send are drained first (DA1 asked, read until its
-// answer or about 200 ms) so that they do not land at the shell's prompt.
+// answer, and any still due from start-up, have come) so that they are not
+// echoed nor land at the shell's prompt.  The wait ends after about 200 ms
+// for a terminal that has not answered yet, and after a second for one that
+// has (its answer is sure to come; a slow link may take that long).
 void RestoreTerminal();
 
 // For SIGTSTP and SIGCONT: undo for the time of a stop, and apply again.

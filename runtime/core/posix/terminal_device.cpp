@@ -116,9 +116,14 @@ Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askK
       answers.keyboardProtocol = true;
       answers.keyboardFlags = flags;
     }
-    // DA1 comes last: what has not come before it will not come.
-    if (keys.TakeDeviceAttributes()) return answers;
-    if ((!askCursor || answers.cursorKnown) && (!askKeyboard || answers.keyboardProtocol)) return answers;
+    // DA1 comes last: what has not come before it will not come.  Start-up
+    // waits for it even when the other answers are in, so that no answer of
+    // ours is still on its way afterwards: one arriving once the terminal is
+    // given back would be echoed, and would end the exit's drain too early.
+    if (keys.TakeDeviceAttributes()) {
+      answers.deviceAttributes = true;
+      return answers;
+    }
     const int32_t left = static_cast<int32_t>(end - NowMs());
     if (left <= 0) return answers;
     pollfd p{fd, POLLIN, 0};

@@ -43,10 +43,12 @@ struct Answers {
   int col = 0;
   bool keyboardProtocol = false;  // it answered CSI ? u: the kitty keyboard protocol
   int keyboardFlags = 0;
+  bool deviceAttributes = false;  // the DA1 answer came, the last of them
 };
 
 // Asks for the cursor position (askCursor) and the keyboard protocol's
-// flags (askKeyboard), then DA1, and waits up to timeoutMs for the answers.
+// flags (askKeyboard), then DA1, and waits up to timeoutMs for the answers
+// (all of them: it returns early only when DA1's has come).
 // Bytes that come meanwhile are keys: they go into `keys` in order.
 Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard);
 
