@@ -21,7 +21,7 @@ void ExpectKeys(PtyScreen& screen, const std::vector<Typed>& keys, bool slowly =
   for (size_t i = 0; i < keys.size(); ++i) {
     const int row = static_cast<int>(i % 24);
     if (slowly) {
-      screen.SendSlowly(keys[i].bytes, 15ms);
+      screen.SendSlowly(keys[i].bytes);
     } else {
       screen.Send(keys[i].bytes);
     }

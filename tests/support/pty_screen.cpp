@@ -261,7 +261,14 @@ void PtyScreen::Send(std::string_view bytes) {
 void PtyScreen::SendSlowly(std::string_view bytes, Millis gap) {
   for (char c : bytes) {
     Send(std::string_view(&c, 1));
-    Pump(static_cast<int>(gap.count()));
+    // The byte waits in the slave's input queue until the program reads it.
+    const auto end = Clock::now() + gap;
+    int queued = 1;
+    while (slave_ >= 0 && ioctl(slave_, FIONREAD, &queued) == 0 && queued > 0 && Clock::now() < end) {
+      Pump(1);
+      ReapIfDone();
+      if (exited_) return;
+    }
   }
 }
 

@@ -149,10 +149,13 @@ class PtyScreen {
   // Starts the executable; false (with a message in Error()) if it cannot.
   bool Start(const std::string& path, const Options& options = {});
 
-  // Bytes typed at the terminal.  Keys may be sent one at a time with
-  // SendSlowly, a pause between bytes, as a slow link delivers them.
+  // Bytes typed at the terminal.  Keys may be sent a byte at a time with
+  // SendSlowly, as a slow link delivers them: each byte goes as soon as the
+  // program has read the one before (or after `gap` at most), so each is a
+  // read of its own, while the pause stays short of the time after which a
+  // lone ESC counts as the Escape key.
   void Send(std::string_view bytes);
-  void SendSlowly(std::string_view bytes, Millis gap = 20ms);
+  void SendSlowly(std::string_view bytes, Millis gap = 1000ms);
   // With Stream::Pipe on stdin.
   void SendStdin(std::string_view bytes);
   void CloseStdin();
