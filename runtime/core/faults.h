@@ -21,3 +21,8 @@ void SysInitFPU();
 void SysResetFPU();
 void JumpToHandleErrorFrame();
 bool Is_Prefetch(const void* address);
+
+// Raises the latest diverted fault as a run-time error with the frame of the
+// faulting routine; JumpToHandleErrorFrame's assembly calls it by this name.
+extern "C" [[noreturn, gnu::used]] void RaiseDivertedFault(FramePointer frame) asm(
+    "rtl_raise_diverted_fault");

@@ -168,19 +168,6 @@ extern "C" void syslinux_x86_64_exception_handler(int signal, siginfo_t* info, v
   ResumeAtErrorPath(m, stack);
 }
 
-// Takes over a diverted fault on the faulting thread: the latest entry of
-// the bookkeeping names the error, the address and whether the
-// floating-point state needs a reset first.
-extern "C" [[noreturn, gnu::used]] void RaiseDivertedFault(FramePointer frame) asm(
-    "rtl_raise_diverted_fault");
-extern "C" void RaiseDivertedFault(FramePointer frame) {
-  if (ExceptLevel > 0) --ExceptLevel;
-  const uint8_t level = ExceptLevel;
-  if (ResetFPU[level]) SysResetFPU();
-  HandleErrorAddrFrame(ExceptError[level], ExceptEip[level], frame);
-  __builtin_unreachable();
-}
-
 // Entered through the changed context, with the faulting instruction's
 // address as return address and the frame pointer of the fault: its frame
 // record links to the faulting routine's, whose frame the error gets.

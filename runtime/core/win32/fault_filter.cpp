@@ -30,19 +30,6 @@ LONG ContinueAt(EXCEPTION_POINTERS* pointers, DWORD eip) {
 
 }  // namespace
 
-// Takes over a diverted fault on the faulting thread: the latest entry of
-// the bookkeeping names the error, the address and whether the
-// floating-point state needs a reset first.
-extern "C" [[noreturn, gnu::used]] void RaiseDivertedFault(FramePointer frame) asm(
-    "rtl_raise_diverted_fault");
-extern "C" void RaiseDivertedFault(FramePointer frame) {
-  if (ExceptLevel > 0) --ExceptLevel;
-  const uint8_t level = ExceptLevel;
-  if (ResetFPU[level]) SysResetFPU();
-  HandleErrorAddrFrame(ExceptError[level], ExceptEip[level], frame);
-  __builtin_unreachable();
-}
-
 // Entered by the filter's change of the instruction pointer, not by a call:
 // the frame pointer still holds the faulting routine's frame record, which
 // becomes the frame of the error.
