@@ -4,10 +4,15 @@
 
 namespace {
 
+// Bell, backspace, line feed and carriage return.
 bool IsControl(char c) {
   const auto b = static_cast<uint8_t>(c);
-  return b == 7 || b == 8 || b == 10 || b == 13;
+  return b <= 13 && ((1u << b) & ((1u << 7) | (1u << 8) | (1u << 10) | (1u << 13))) != 0;
 }
+
+// The pending run of CrtWrite; one for all calls, since the hooks are not
+// reentrant, so that no call clears a whole string first.
+ShortString Run;
 
 }  // namespace
 
@@ -43,7 +48,8 @@ SmallInt CrtWrite(TextRec& f) {
   // control character first sends the run, then acts.  A full run goes out
   // at once, so a buffer of 256 ordinary characters loses none.
   const int32_t pending = f.BufPos < 0 ? 0 : (f.BufPos > TextBufferSize ? TextBufferSize : f.BufPos);
-  ShortString run;
+  ShortString& run = Run;
+  run.Length = 0;
   for (int32_t i = 0; i < pending; ++i) {
     const char c = f.Buffer[i];
     if (IsControl(c)) {
@@ -57,7 +63,7 @@ SmallInt CrtWrite(TextRec& f) {
         WriteStr(run);
         run.Length = 0;
       }
-      run.Append(c);
+      run.Chars[run.Length++] = c;
     }
   }
   if (run.Length > 0) WriteStr(run);

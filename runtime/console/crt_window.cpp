@@ -16,11 +16,11 @@ platform::COORD Cell(uint32_t x, uint32_t y) {
 
 // One character into the cell at the tracked cursor, then its attribute,
 // then one step right.
-void Put(char c, uint16_t attribute) {
+inline void Put(char c, uint16_t attribute) {
   uint32_t written = 0;
-  platform::WriteConsoleOutputCharacterA(OutputHandle(), &c, 1, Cell(CurrX, CurrY), &written);
-  platform::WriteConsoleOutputAttribute(OutputHandle(), &attribute, 1, Cell(CurrX, CurrY),
-                                        &written);
+  const platform::COORD at = Cell(CurrX, CurrY);
+  platform::WriteConsoleOutputCharacterA(OutputHandle(), &c, 1, at, &written);
+  platform::WriteConsoleOutputAttribute(OutputHandle(), &attribute, 1, at, &written);
   ++CurrX;
 }
 
@@ -28,7 +28,7 @@ void Put(char c, uint16_t attribute) {
 // past the bottom line by scrolling.  The comparisons are unsigned, so a
 // character in the last column wraps at once and one in the bottom-right cell
 // scrolls at once.
-void Advance() {
+inline void Advance() {
   if (CurrX > WindMaxX) {
     CurrX = WindMinX;
     ++CurrY;

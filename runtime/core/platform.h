@@ -100,7 +100,15 @@ inline constexpr uint32_t CodePageAnsi = 1252;  // the system's ANSI code page
 
 // ---- Handles and files -----------------------------------------------------
 
+#ifdef _WIN32
 THandle GetStdHandle(int32_t which);
+#else
+// The standard handles are the file descriptors 0, 1 and 2.  Inline, since
+// the console driver fetches the output handle before every operation.
+inline THandle GetStdHandle(int32_t which) {
+  return which <= STD_INPUT_HANDLE && which >= STD_ERROR_HANDLE ? STD_INPUT_HANDLE - which : -1;
+}
+#endif
 uint32_t GetFileType(THandle handle);
 bool ReadFile(THandle handle, void* bytes, uint32_t count, uint32_t* read);
 bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written);

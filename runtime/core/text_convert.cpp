@@ -1,15 +1,37 @@
 // Decimal and hexadecimal text of integers.
 #include "core/textrec.h"
 
+namespace {
+// "00" to "99": the digits of a number are made two at a time.
+constexpr struct DigitPairs {
+  char text[200];
+  constexpr DigitPairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+} kPairs;
+}  // namespace
+
 void Int_Str(uint32_t value, uint8_t& length, char* chars, int capacity) {
   char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  int kept = count < capacity ? count : capacity;
-  for (int i = 0; i < kept; ++i) chars[i] = digits[count - 1 - i];
+  char* first = digits + sizeof digits;  // filled from the end, least significant first
+  while (value >= 100) {
+    const uint32_t pair = value % 100;
+    value /= 100;
+    *--first = kPairs.text[2 * pair + 1];
+    *--first = kPairs.text[2 * pair];
+  }
+  if (value >= 10) {
+    *--first = kPairs.text[2 * value + 1];
+    *--first = kPairs.text[2 * value];
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  const int count = static_cast<int>(digits + sizeof digits - first);
+  const int kept = count < capacity ? count : capacity;
+  for (int i = 0; i < kept; ++i) chars[i] = first[i];
   length = static_cast<uint8_t>(kept);
 }
 

@@ -5,8 +5,25 @@
 
 #include "core/textrec.h"
 
+// A statement's items are mostly a few bytes: those are copied in place
+// rather than through a call.
+static inline void CopyBytes(char* to, const char* from, int32_t count) {
+  if (count <= 16) {
+    for (int32_t i = 0; i < count; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, static_cast<std::size_t>(count));
+  }
+}
+
 void WriteBuffer(TextRec& f, const char* bytes, int32_t count) {
   int32_t room = f.BufSize - f.BufPos;
+  if (count <= room) {
+    if (count > 0) {
+      CopyBytes(f.Buffer + f.BufPos, bytes, count);
+      f.BufPos += count;
+    }
+    return;
+  }
   while (count > room) {
     std::memcpy(f.Buffer + f.BufPos, bytes, static_cast<std::size_t>(room));
     bytes += room;
@@ -44,24 +61,33 @@ static bool CanWrite(const TextRec& f) {
   return false;
 }
 
-void WriteString(int32_t width, TextRec& f, const ShortString& s) {
-  if (InOutRes != 0 || !CanWrite(f)) return;
-  if (s.Length < width) WriteBlanks(f, width - s.Length);
-  WriteBuffer(f, s.Chars, s.Length);
+// What WriteString does with a text of the given length.
+static void WriteText(int32_t width, TextRec& f, const char* chars, int32_t length) {
+  if (!CanWrite(f)) return;
+  if (length < width) WriteBlanks(f, width - length);
+  WriteBuffer(f, chars, length);
 }
 
+void WriteString(int32_t width, TextRec& f, const ShortString& s) {
+  if (InOutRes != 0) return;
+  WriteText(width, f, s.Chars, s.Length);
+}
+
+// A number's text is at most 11 characters, so it is converted into a
+// string of that capacity, which never cuts it, and written as WriteString
+// writes it.
 void WriteInteger(int32_t width, TextRec& f, int32_t value) {
   if (InOutRes != 0) return;
-  ShortString text;
-  Int_Str(value, text);
-  WriteString(width, f, text);
+  ShortStr<11> text;
+  Int_Str(value, text.Length, text.Chars, 11);
+  WriteText(width, f, text.Chars, text.Length);
 }
 
 void WriteUnsigned(int32_t width, TextRec& f, uint32_t value) {
   if (InOutRes != 0) return;
-  ShortString text;
-  Int_Str(value, text);
-  WriteString(width, f, text);
+  ShortStr<11> text;
+  Int_Str(value, text.Length, text.Chars, 11);
+  WriteText(width, f, text.Chars, text.Length);
 }
 
 void WriteTextChar(int32_t width, TextRec& f, char c) {

@@ -87,7 +87,7 @@ void InitConsolePlatform() {
   }
   if (chooseOutput) {
     if (outputIsTerminal) {
-      InstallConsoleBackends(&TheTerminalOutput, nullptr);
+      InstallTerminalOutput(&TheTerminalOutput);
     } else {
       TheStreamOutput.Start(STDOUT_FILENO);
       InstallConsoleBackends(&TheStreamOutput, nullptr);

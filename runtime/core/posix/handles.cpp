@@ -93,18 +93,9 @@ bool SharesConsoleDevice(THandle handle) {
 
 }  // namespace
 
-THandle GetStdHandle(int32_t which) {
-  switch (which) {
-    case STD_INPUT_HANDLE:
-      return STDIN_FILENO;
-    case STD_OUTPUT_HANDLE:
-      return STDOUT_FILENO;
-    case STD_ERROR_HANDLE:
-      return STDERR_FILENO;
-    default:
-      return -1;
-  }
-}
+static_assert(STD_INPUT_HANDLE - STD_INPUT_HANDLE == STDIN_FILENO &&
+              STD_INPUT_HANDLE - STD_OUTPUT_HANDLE == STDOUT_FILENO &&
+              STD_INPUT_HANDLE - STD_ERROR_HANDLE == STDERR_FILENO);
 
 // A terminal and the null device are character devices; files and block
 // devices are disks; pipes and sockets are pipes.

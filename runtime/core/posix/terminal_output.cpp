@@ -54,23 +54,13 @@ void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursor
   termRow_ = cursorRow;
   termCol_ = cursorCol;
   termAttr_ = -1;
+  drawn_ = false;
+  held_ = nullptr;
   pendingLength_ = 0;
 }
 
-bool TerminalOutput::Inside(COORD p) const {
-  return p.X >= 0 && p.Y >= 0 && p.X < cols_ && p.Y < rows_;
-}
-
 bool TerminalOutput::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
-  if (info == nullptr) return false;
-  const int16_t right = static_cast<int16_t>(cols_ - 1);
-  const int16_t bottom = static_cast<int16_t>(rows_ - 1);
-  info->dwSize = COORD{static_cast<int16_t>(cols_), static_cast<int16_t>(rows_)};
-  info->dwCursorPosition = cursor_;
-  info->wAttributes = DefaultAttribute;
-  info->srWindow = SMALL_RECT{0, 0, right, bottom};
-  info->dwMaximumWindowSize = info->dwSize;
-  return true;
+  return ReadScreenBufferInfo(info);
 }
 
 bool TerminalOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
@@ -80,13 +70,7 @@ bool TerminalOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
   return true;
 }
 
-bool TerminalOutput::SetCursorPosition(COORD position) {
-  if (!Inside(position)) return false;
-  cursor_ = position;
-  cursorSet_ = true;
-  Flush();
-  return true;
-}
+bool TerminalOutput::SetCursorPosition(COORD position) { return PlaceCursor(position); }
 
 // Consecutive cells from the position on, continuing on the next row, up to
 // the end of the buffer; the cursor does not move and control bytes are
@@ -94,12 +78,11 @@ bool TerminalOutput::SetCursorPosition(COORD position) {
 bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD position,
                                      uint32_t* written) {
   // The console driver puts one character at a time: that case goes first.
-  if (length == 1 && chars != nullptr && Inside(position)) {
-    At(position.Y, position.X).ch = static_cast<uint8_t>(chars[0]);
-    MarkDirty(position.Y, position.X);
+  if (length == 1 && chars != nullptr && WriteCell(chars[0], position)) {
     if (written != nullptr) *written = 1;
     return true;
   }
+  if (held_ != nullptr) Settle();
   uint32_t n = 0;
   if (chars != nullptr && Inside(position)) {
     // Row by row: the cells of each row's part, then its dirty range once.
@@ -120,15 +103,11 @@ bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD p
 
 bool TerminalOutput::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
                                      uint32_t* written) {
-  if (length == 1 && attributes != nullptr && Inside(position)) {
-    Cell& cell = At(position.Y, position.X);
-    if (cell.attr != attributes[0]) {
-      cell.attr = attributes[0];
-      MarkDirty(position.Y, position.X);
-    }
+  if (length == 1 && attributes != nullptr && WriteCellAttribute(attributes[0], position)) {
     if (written != nullptr) *written = 1;
     return true;
   }
+  if (held_ != nullptr) Settle();
   uint32_t n = 0;
   if (attributes != nullptr && Inside(position)) {
     // Row by row; only cells whose attribute changes become dirty.
@@ -166,6 +145,7 @@ TerminalOutput::Rect TerminalOutput::Clip(const SMALL_RECT& r) const {
 // scrolling, so lines leaving the top of the screen go into its scrollback.
 bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
                             const CHAR_INFO& fill) {
+  if (held_ != nullptr) Settle();
   const Rect source = Clip(scroll);
   const Rect bounds = clip != nullptr ? Clip(*clip) : Rect{0, 0, cols_ - 1, rows_ - 1};
   if (source.left > source.right || source.top > source.bottom) return false;
@@ -240,22 +220,13 @@ bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
   }
   // The terminal brings in blank rows in its own colours; a fill of another
   // kind is drawn over them.
+  if (fillChar == Blank && fill.Attributes == DefaultAttribute) return true;
   for (int r = bounds.bottom - lines + 1; r <= bounds.bottom; ++r) {
     if (r < bounds.top) continue;
     for (int c = 0; c < cols_; ++c) {
       if (At(r, c).ch != Blank || At(r, c).attr != DefaultAttribute) MarkDirty(r, c);
     }
   }
-  return true;
-}
-
-bool TerminalOutput::SetOutputCP(uint32_t codePage) {
-  if (codePage == 0) return false;
-  // What was written under the old code page is drawn before it changes;
-  // the restore at the end of a driver call is where that call's drawing
-  // is done.
-  if (codePage != codePage_ && dirtyTop_ <= dirtyBottom_) Flush();
-  codePage_ = codePage;
   return true;
 }
 
@@ -271,6 +242,7 @@ void TerminalOutput::FlushPending() {
 // ended.  Only the text of a report comes this way; a byte of a UTF-8
 // character is one cell at its first byte.
 void TerminalOutput::DeviceWritten(const char* bytes, uint32_t count) {
+  if (held_ != nullptr) Settle();
   int row = cursor_.Y, col = cursor_.X;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t b = static_cast<uint8_t>(bytes[i]);
@@ -377,6 +349,7 @@ void TerminalOutput::UseAttribute(uint16_t attr) {
 }
 
 void TerminalOutput::DrawDirty() {
+  if (held_ != nullptr) Settle();
   for (int row = dirtyTop_; row <= dirtyBottom_; ++row) {
     const int last = shadow_.dirtyLast[row];
     for (int col = shadow_.dirtyFirst[row]; col <= last; ++col) {
@@ -434,14 +407,18 @@ void TerminalOutput::SendWhileDrawing() {
 void TerminalOutput::Flush() {
   const int before = pendingLength_;
   DrawDirty();
-  if (cursorSet_ || pendingLength_ != before) {
+  if (cursorSet_ || drawn_ || pendingLength_ != before) {
     // Between driver calls the terminal rests in its own colours, so text
     // written through a handle (the error report) looks as it would anyway.
     UseAttribute(DefaultAttribute);
     MoveTo(cursor_.Y, cursor_.X);
     cursorSet_ = false;
+    drawn_ = false;
   }
-  if (pendingLength_ == 0) return;
+  if (pendingLength_ > 0) Hold();
+}
+
+void TerminalOutput::Hold() {
   const uint32_t now = CoarseNowMs();
   if (!holding_) {
     holding_ = true;

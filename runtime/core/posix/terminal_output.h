@@ -40,7 +40,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
   bool Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
               const CHAR_INFO& fill) override;
   uint32_t GetOutputCP() override { return codePage_; }
-  bool SetOutputCP(uint32_t codePage) override;
+  bool SetOutputCP(uint32_t codePage) override { return ChangeOutputCP(codePage); }
   void FlushPending() override;
   void DeviceWritten(const char* bytes, uint32_t count) override;
   void Restore() override;
@@ -50,6 +50,95 @@ class TerminalOutput final : public ConsoleOutputBackend {
   // Called each time drawing goes out while the program goes on drawing
   // without waiting for keys (so that a key that interrupts is seen then).
   void SetWhileDrawing(void (*hook)()) { whileDrawing_ = hook; }
+
+  // The one-cell writes the console driver makes for every character
+  // (the character, then the attribute), and the queries it makes for every
+  // call, short enough to be inlined where the dispatch knows the terminal
+  // is the output backend.  A printable ASCII character put at the cell
+  // where the terminal's cursor stands is held until its attribute comes:
+  // in the colours the terminal uses, it goes straight into the pending
+  // bytes; otherwise, or when anything else comes first, it is marked and
+  // drawn later like any other cell.
+  bool WriteCell(char c, COORD position) {
+    if (held_ != nullptr) Settle();
+    if (!Inside(position)) return false;
+    Cell& cell = At(position.Y, position.X);
+    const uint8_t b = static_cast<uint8_t>(c);
+    cell.ch = b;
+    if (b - 0x20u < 0x5Fu && termPositionKnown_ && position.Y == termRow_ &&
+        position.X == termCol_ && pendingLength_ < PendingCapacity) {
+      held_ = &cell;
+      return true;
+    }
+    MarkDirty(position.Y, position.X);
+    return true;
+  }
+  bool WriteCellAttribute(uint16_t attr, COORD position) {
+    if (held_ != nullptr) {
+      if (static_cast<uint16_t>(position.X) == termCol_ && position.Y == termRow_ &&
+          (attr & 0xFF) == termAttr_) {
+        Cell& cell = *held_;
+        held_ = nullptr;
+        cell.attr = attr;
+        cell.dirty = false;
+        shadow_.pending[pendingLength_++] = static_cast<char>(cell.ch);
+        drawn_ = true;
+        if (termCol_ + 1 < cols_) {
+          ++termCol_;
+        } else {
+          termPositionKnown_ = false;  // at the margin terminals differ in the column
+        }
+        return true;
+      }
+      Settle();
+    }
+    if (!Inside(position)) return false;
+    Cell& cell = At(position.Y, position.X);
+    if (cell.attr != attr) {
+      cell.attr = attr;
+      MarkDirty(position.Y, position.X);
+    }
+    return true;
+  }
+  bool ReadScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) const {
+    if (info == nullptr) return false;
+    const int16_t cols = static_cast<int16_t>(cols_), rows = static_cast<int16_t>(rows_);
+    info->dwSize = COORD{cols, rows};
+    info->dwCursorPosition = cursor_;
+    info->wAttributes = 7;  // the terminal's own colours
+    info->srWindow = SMALL_RECT{0, 0, static_cast<int16_t>(cols - 1), static_cast<int16_t>(rows - 1)};
+    info->dwMaximumWindowSize = info->dwSize;
+    return true;
+  }
+  // The end of a driver call: the cursor is placed.  Where nothing waits to
+  // be drawn and the terminal's cursor already stands there in its own
+  // colours, only the hold of the pending bytes is looked at.
+  bool PlaceCursor(COORD position) {
+    if (held_ != nullptr) Settle();
+    if (!Inside(position)) return false;
+    cursor_ = position;
+    if (dirtyTop_ > dirtyBottom_ && termPositionKnown_ && position.Y == termRow_ &&
+        position.X == termCol_ && termAttr_ == 7) {
+      cursorSet_ = false;
+      drawn_ = false;
+      if (pendingLength_ > 0) Hold();
+      return true;
+    }
+    cursorSet_ = true;
+    Flush();
+    return true;
+  }
+  uint32_t OutputCP() const { return codePage_; }
+  bool ChangeOutputCP(uint32_t codePage) {
+    if (codePage == 0) return false;
+    if (held_ != nullptr) Settle();
+    // What was written under the old code page is drawn before it changes;
+    // the restore at the end of a driver call is where that call's drawing
+    // is done.
+    if (codePage != codePage_ && dirtyTop_ <= dirtyBottom_) Flush();
+    codePage_ = codePage;
+    return true;
+  }
 
   struct Cell {
     uint8_t ch;
@@ -90,7 +179,10 @@ class TerminalOutput final : public ConsoleOutputBackend {
     if (row < dirtyTop_) dirtyTop_ = row;
     if (row > dirtyBottom_) dirtyBottom_ = row;
   }
-  bool Inside(COORD position) const;
+  bool Inside(COORD p) const {
+    return static_cast<uint16_t>(p.X) < static_cast<uint32_t>(cols_) &&
+           static_cast<uint16_t>(p.Y) < static_cast<uint32_t>(rows_);
+  }
   Rect Clip(const SMALL_RECT& r) const;
 
   // Drawing into the pending bytes.
@@ -103,6 +195,15 @@ class TerminalOutput final : public ConsoleOutputBackend {
   void Send();
   void SendWhileDrawing();  // Send, then the hook of SetWhileDrawing
   void Flush();  // draw and place the cursor into the pending bytes
+  // Pending bytes wait for the next send, but never longer than HoldLimitMs
+  // while drawing goes on.
+  void Hold();
+  // The held character is marked to be drawn like any other cell.
+  void Settle() {
+    const int index = static_cast<int>(held_ - shadow_.cells);
+    held_ = nullptr;
+    MarkDirty(index / cols_, index % cols_);
+  }
 
   Shadow& shadow_;
   int fd_ = -1;
@@ -120,6 +221,7 @@ class TerminalOutput final : public ConsoleOutputBackend {
   int termCol_ = 0;
   int termAttr_ = -1;  // -1: not known
   bool cursorSet_ = false;  // the cursor was placed since the last flush
+  bool drawn_ = false;  // cells went straight into the pending bytes since the last flush
   bool lineFeedReturns_ = true;
   void (*whileDrawing_)() = nullptr;
 
@@ -128,6 +230,13 @@ class TerminalOutput final : public ConsoleOutputBackend {
   int pendingLength_ = 0;
   bool holding_ = false;  // pending bytes wait since heldSince_
   uint32_t heldSince_ = 0;
+  // The cell of a character put where the terminal's cursor stands, whose
+  // attribute has not come yet.
+  Cell* held_ = nullptr;
 };
+
+// Installs the terminal as the output backend; the dispatch then reaches
+// its one-cell writes and queries without a virtual call.
+void InstallTerminalOutput(TerminalOutput* terminal);
 
 }  // namespace platform
