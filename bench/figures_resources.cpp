@@ -145,7 +145,8 @@ std::vector<Row> MeasureHeap(const Config& config) {
   double worst = 0;
   bool any = false;
   for (const Dialogue& d : Dialogues()) {
-    const std::string path = ProgramPath(config, d.program);
+    // The counter is preloaded: the dynamically linked build of the program.
+    const std::string path = BenchPath(config, std::string(d.program) + "_dynamic");
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
       detail << d.program << " not built; ";

@@ -1,4 +1,24 @@
 # One place for the flags every target of the project gets.
+
+# The programs (and the test executables that run inside the program frame)
+# are linked statically on Linux: no dynamic linker binds the C library's
+# functions at each start, and only the pages of what they use are touched.
+# AddressSanitizer cannot be linked statically, so a sanitizer build links
+# them dynamically.
+if(NOT WIN32 AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize" AND NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-fsanitize")
+  set(RTL_STATIC_PROGRAMS_DEFAULT ON)
+else()
+  set(RTL_STATIC_PROGRAMS_DEFAULT OFF)
+endif()
+option(RTL_STATIC_PROGRAMS "Link the programs statically (Linux)" ${RTL_STATIC_PROGRAMS_DEFAULT})
+
+# rtl_static_program(TARGET): links an executable of the program frame
+# statically where RTL_STATIC_PROGRAMS asks for it.
+function(rtl_static_program target)
+  if(RTL_STATIC_PROGRAMS AND NOT WIN32)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()
 #
 # Addresses in a run-time error report must name the same source line on every
 # run: executables are linked without PIE, keep frame pointers (the backtrace
