@@ -3,24 +3,32 @@
 // input backend.  Without a backend an operation fails, as a console service
 // does on a handle that is no console.
 //
-// The console driver makes two one-cell writes for every character it puts
-// and a few queries for every call.  Where the output backend is the
-// terminal, those go to it directly, without a virtual call, so that its
-// short paths are inlined here.
+// On POSIX the operations that the console driver makes for every character
+// and every call are inline in platform.h, where they reach the terminal
+// directly; what they do not take goes through the routes here.
 #include "core/console_backend.h"
 
 #ifndef _WIN32
 #include "core/posix/terminal_output.h"
+#define RTL_ROUTED(name) route::name
+#else
+#define RTL_ROUTED(name) name
 #endif
 
 namespace platform {
 namespace {
 ConsoleOutputBackend* ActiveOutput = nullptr;
 ConsoleInputBackend* ActiveInput = nullptr;
-#ifndef _WIN32
-TerminalOutput* ActiveTerminal = nullptr;  // ActiveOutput when that is the terminal
-#endif
 }  // namespace
+
+#ifndef _WIN32
+TerminalScreen* ActiveTerminal = nullptr;
+
+void InstallTerminalOutput(TerminalOutput* terminal) {
+  ActiveOutput = terminal;
+  ActiveTerminal = terminal;
+}
+#endif
 
 void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* input) {
   if (output != nullptr) {
@@ -32,32 +40,18 @@ void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* i
   if (input != nullptr) ActiveInput = input;
 }
 
-#ifndef _WIN32
-void InstallTerminalOutput(TerminalOutput* terminal) {
-  ActiveOutput = terminal;
-  ActiveTerminal = terminal;
-}
-#define RTL_TERMINAL_FAST_PATH(call) \
-  if (ActiveTerminal != nullptr) return ActiveTerminal->call
-#else
-#define RTL_TERMINAL_FAST_PATH(call)
-#endif
-
 ConsoleOutputBackend* ActiveOutputBackend() { return ActiveOutput; }
 ConsoleInputBackend* ActiveInputBackend() { return ActiveInput; }
 
-uint32_t GetConsoleOutputCP() {
-  RTL_TERMINAL_FAST_PATH(OutputCP());
+uint32_t RTL_ROUTED(GetConsoleOutputCP)() {
   return ActiveOutput != nullptr ? ActiveOutput->GetOutputCP() : 0;
 }
 
-bool SetConsoleOutputCP(uint32_t codePage) {
-  RTL_TERMINAL_FAST_PATH(ChangeOutputCP(codePage));
+bool RTL_ROUTED(SetConsoleOutputCP)(uint32_t codePage) {
   return ActiveOutput != nullptr && ActiveOutput->SetOutputCP(codePage);
 }
 
-bool GetConsoleScreenBufferInfo(THandle, CONSOLE_SCREEN_BUFFER_INFO* info) {
-  RTL_TERMINAL_FAST_PATH(ReadScreenBufferInfo(info));
+bool RTL_ROUTED(GetConsoleScreenBufferInfo)(THandle, CONSOLE_SCREEN_BUFFER_INFO* info) {
   return ActiveOutput != nullptr && ActiveOutput->GetScreenBufferInfo(info);
 }
 
@@ -65,20 +59,12 @@ bool GetConsoleCursorInfo(THandle, CONSOLE_CURSOR_INFO* info) {
   return ActiveOutput != nullptr && ActiveOutput->GetCursorInfo(info);
 }
 
-bool SetConsoleCursorPosition(THandle, COORD position) {
-  RTL_TERMINAL_FAST_PATH(PlaceCursor(position));
+bool RTL_ROUTED(SetConsoleCursorPosition)(THandle, COORD position) {
   return ActiveOutput != nullptr && ActiveOutput->SetCursorPosition(position);
 }
 
-bool WriteConsoleOutputCharacterA(THandle, const char* chars, uint32_t length, COORD position,
-                                  uint32_t* written) {
-#ifndef _WIN32
-  if (ActiveTerminal != nullptr && length == 1 && chars != nullptr && written != nullptr &&
-      ActiveTerminal->WriteCell(chars[0], position)) {
-    *written = 1;
-    return true;
-  }
-#endif
+bool RTL_ROUTED(WriteConsoleOutputCharacterA)(THandle, const char* chars, uint32_t length,
+                                              COORD position, uint32_t* written) {
   if (ActiveOutput == nullptr) {
     if (written != nullptr) *written = 0;
     return false;
@@ -86,15 +72,8 @@ bool WriteConsoleOutputCharacterA(THandle, const char* chars, uint32_t length, C
   return ActiveOutput->WriteCharacters(chars, length, position, written);
 }
 
-bool WriteConsoleOutputAttribute(THandle, const uint16_t* attributes, uint32_t length,
-                                 COORD position, uint32_t* written) {
-#ifndef _WIN32
-  if (ActiveTerminal != nullptr && length == 1 && attributes != nullptr && written != nullptr &&
-      ActiveTerminal->WriteCellAttribute(attributes[0], position)) {
-    *written = 1;
-    return true;
-  }
-#endif
+bool RTL_ROUTED(WriteConsoleOutputAttribute)(THandle, const uint16_t* attributes, uint32_t length,
+                                             COORD position, uint32_t* written) {
   if (ActiveOutput == nullptr) {
     if (written != nullptr) *written = 0;
     return false;

@@ -34,7 +34,7 @@ int AnsiColour(int consoleColour) {
 
 }  // namespace
 
-void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
+void TerminalScreen::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
   fd_ = fd;
   rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
   cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
@@ -59,23 +59,23 @@ void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursor
   pendingLength_ = 0;
 }
 
-bool TerminalOutput::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
+bool TerminalScreen::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
   return ReadScreenBufferInfo(info);
 }
 
-bool TerminalOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
+bool TerminalScreen::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
   if (info == nullptr) return false;
   info->dwSize = 25;
   info->bVisible = 1;
   return true;
 }
 
-bool TerminalOutput::SetCursorPosition(COORD position) { return PlaceCursor(position); }
+bool TerminalScreen::SetCursorPosition(COORD position) { return PlaceCursor(position); }
 
 // Consecutive cells from the position on, continuing on the next row, up to
 // the end of the buffer; the cursor does not move and control bytes are
 // stored like any other.
-bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD position,
+bool TerminalScreen::WriteCharacters(const char* chars, uint32_t length, COORD position,
                                      uint32_t* written) {
   // The console driver puts one character at a time: that case goes first.
   if (length == 1 && chars != nullptr && WriteCell(chars[0], position)) {
@@ -101,7 +101,7 @@ bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD p
   return chars != nullptr && Inside(position);
 }
 
-bool TerminalOutput::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
+bool TerminalScreen::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
                                      uint32_t* written) {
   if (length == 1 && attributes != nullptr && WriteCellAttribute(attributes[0], position)) {
     if (written != nullptr) *written = 1;
@@ -130,7 +130,7 @@ bool TerminalOutput::WriteAttributes(const uint16_t* attributes, uint32_t length
   return attributes != nullptr && Inside(position);
 }
 
-TerminalOutput::Rect TerminalOutput::Clip(const SMALL_RECT& r) const {
+TerminalScreen::Rect TerminalScreen::Clip(const SMALL_RECT& r) const {
   Rect c{r.Left, r.Top, r.Right, r.Bottom};
   if (c.left < 0) c.left = 0;
   if (c.top < 0) c.top = 0;
@@ -143,7 +143,7 @@ TerminalOutput::Rect TerminalOutput::Clip(const SMALL_RECT& r) const {
 // clip rectangle that it leaves take the fill; nothing outside the clip
 // rectangle changes.  Moving full-width rows up uses the terminal's own
 // scrolling, so lines leaving the top of the screen go into its scrollback.
-bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+bool TerminalScreen::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
                             const CHAR_INFO& fill) {
   if (held_ != nullptr) Settle();
   const Rect source = Clip(scroll);
@@ -230,7 +230,7 @@ bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
   return true;
 }
 
-void TerminalOutput::FlushPending() {
+void TerminalScreen::FlushPending() {
   Flush();
   Send();
   // Bytes written through a handle come next and move the terminal's cursor.
@@ -241,7 +241,7 @@ void TerminalOutput::FlushPending() {
 // shadow follows it, so that the next driver call starts where the text
 // ended.  Only the text of a report comes this way; a byte of a UTF-8
 // character is one cell at its first byte.
-void TerminalOutput::DeviceWritten(const char* bytes, uint32_t count) {
+void TerminalScreen::DeviceWritten(const char* bytes, uint32_t count) {
   if (held_ != nullptr) Settle();
   int row = cursor_.Y, col = cursor_.X;
   for (uint32_t i = 0; i < count; ++i) {
@@ -272,7 +272,7 @@ void TerminalOutput::DeviceWritten(const char* bytes, uint32_t count) {
   termPositionKnown_ = termRowKnown_ = false;
 }
 
-void TerminalOutput::Restore() {
+void TerminalScreen::Restore() {
   if (restore::Changed()) {
     Flush();
     Send();
@@ -282,12 +282,12 @@ void TerminalOutput::Restore() {
 
 // ---- Drawing ----------------------------------------------------------------
 
-void TerminalOutput::Append(const char* bytes, int count) {
+void TerminalScreen::Append(const char* bytes, int count) {
   if (pendingLength_ + count > PendingCapacity) SendWhileDrawing();
   for (int i = 0; i < count; ++i) shadow_.pending[pendingLength_++] = bytes[i];
 }
 
-void TerminalOutput::AppendNumber(int value) {
+void TerminalScreen::AppendNumber(int value) {
   char digits[12];
   int n = 0;
   do {
@@ -297,7 +297,7 @@ void TerminalOutput::AppendNumber(int value) {
   while (n > 0) Append(&digits[--n], 1);
 }
 
-void TerminalOutput::AppendCsi(int a, int b, char final) {
+void TerminalScreen::AppendCsi(int a, int b, char final) {
   Append(seq::Csi, sizeof seq::Csi - 1);
   AppendNumber(a);
   if (b >= 0) {
@@ -310,7 +310,7 @@ void TerminalOutput::AppendCsi(int a, int b, char final) {
 // The shortest move the terminal is sure to make: within the row by CR, BS
 // or a relative move; anywhere else by absolute position.  Never by LF,
 // which would scroll at the bottom.
-void TerminalOutput::MoveTo(int row, int col) {
+void TerminalScreen::MoveTo(int row, int col) {
   if (termPositionKnown_ && row == termRow_) {
     if (col == termCol_) return;
     if (col == 0) {
@@ -334,7 +334,7 @@ void TerminalOutput::MoveTo(int row, int col) {
 
 // Attribute 7 is the terminal's own colours; every other attribute is drawn
 // on the 16 ANSI colours (intensity 8 as the bright ones).
-void TerminalOutput::UseAttribute(uint16_t attr) {
+void TerminalScreen::UseAttribute(uint16_t attr) {
   attr &= 0xFF;
   if (termAttr_ == attr) return;
   if (attr == DefaultAttribute) {
@@ -348,7 +348,7 @@ void TerminalOutput::UseAttribute(uint16_t attr) {
   termAttr_ = attr;
 }
 
-void TerminalOutput::DrawDirty() {
+void TerminalScreen::DrawDirty() {
   if (held_ != nullptr) Settle();
   for (int row = dirtyTop_; row <= dirtyBottom_; ++row) {
     const int last = shadow_.dirtyLast[row];
@@ -386,7 +386,7 @@ void TerminalOutput::DrawDirty() {
   dirtyBottom_ = -1;
 }
 
-void TerminalOutput::Send() {
+void TerminalScreen::Send() {
   if (pendingLength_ > 0 && fd_ >= 0) {
     restore::WriteAll(fd_, shadow_.pending, static_cast<unsigned long>(pendingLength_));
   }
@@ -394,7 +394,7 @@ void TerminalOutput::Send() {
   holding_ = false;
 }
 
-void TerminalOutput::SendWhileDrawing() {
+void TerminalScreen::SendWhileDrawing() {
   Send();
   if (whileDrawing_ != nullptr) whileDrawing_();
 }
@@ -404,7 +404,7 @@ void TerminalOutput::SendWhileDrawing() {
 // nothing, so that text written through a handle meanwhile keeps its place.
 // The bytes wait for the next send, but never longer than HoldLimitMs while
 // the program goes on drawing.
-void TerminalOutput::Flush() {
+void TerminalScreen::Flush() {
   const int before = pendingLength_;
   DrawDirty();
   if (cursorSet_ || drawn_ || pendingLength_ != before) {
@@ -418,7 +418,7 @@ void TerminalOutput::Flush() {
   if (pendingLength_ > 0) Hold();
 }
 
-void TerminalOutput::Hold() {
+void TerminalScreen::Hold() {
   const uint32_t now = CoarseNowMs();
   if (!holding_) {
     holding_ = true;
