@@ -2,6 +2,8 @@
 // output and flush, the input stream's flush, and close.  None of them fails.
 #include "console/crt.h"
 
+#include <cstring>
+
 namespace {
 
 // Bell, backspace, line feed and carriage return.
@@ -49,24 +51,28 @@ SmallInt CrtWrite(TextRec& f) {
   // at once, so a buffer of 256 ordinary characters loses none.
   const int32_t pending = f.BufPos < 0 ? 0 : (f.BufPos > TextBufferSize ? TextBufferSize : f.BufPos);
   ShortString& run = Run;
-  run.Length = 0;
-  for (int32_t i = 0; i < pending; ++i) {
-    const char c = f.Buffer[i];
-    if (IsControl(c)) {
-      if (run.Length > 0) {
-        WriteStr(run);
-        run.Length = 0;
-      }
-      WriteChar(c);
-    } else {
-      if (run.Length == ShortString::capacity()) {
-        WriteStr(run);
-        run.Length = 0;
-      }
-      run.Chars[run.Length++] = c;
+  int32_t i = 0;
+  while (i < pending) {
+    if (IsControl(f.Buffer[i])) {
+      WriteChar(f.Buffer[i]);
+      ++i;
+      continue;
     }
+    // The run reaches up to the next control character, the end of the
+    // buffer or the string's capacity.
+    int32_t end = i + 1;
+    const int32_t limit = pending - i > ShortString::capacity() ? i + ShortString::capacity() : pending;
+    while (end < limit && !IsControl(f.Buffer[end])) ++end;
+    const int32_t length = end - i;
+    if (length <= 16 && i + 16 <= TextBufferSize) {
+      std::memcpy(run.Chars, f.Buffer + i, 16);  // one copy of a fixed size
+    } else {
+      std::memcpy(run.Chars, f.Buffer + i, static_cast<std::size_t>(length));
+    }
+    run.Length = static_cast<uint8_t>(length);
+    WriteStr(run);
+    i = end;
   }
-  if (run.Length > 0) WriteStr(run);
 
   // The visible cursor moves once per call, to the tracked position.
   SetScreenCursor(CurrX, CurrY);

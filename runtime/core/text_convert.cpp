@@ -1,34 +1,10 @@
 // Decimal and hexadecimal text of integers.
+#include "core/decimal_text.h"
 #include "core/textrec.h"
-
-namespace {
-// "00" to "99": the digits of a number are made two at a time.
-constexpr struct DigitPairs {
-  char text[200];
-  constexpr DigitPairs() : text() {
-    for (int i = 0; i < 100; ++i) {
-      text[2 * i] = static_cast<char>('0' + i / 10);
-      text[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-  }
-} kPairs;
-}  // namespace
 
 void Int_Str(uint32_t value, uint8_t& length, char* chars, int capacity) {
   char digits[10];
-  char* first = digits + sizeof digits;  // filled from the end, least significant first
-  while (value >= 100) {
-    const uint32_t pair = value % 100;
-    value /= 100;
-    *--first = kPairs.text[2 * pair + 1];
-    *--first = kPairs.text[2 * pair];
-  }
-  if (value >= 10) {
-    *--first = kPairs.text[2 * value + 1];
-    *--first = kPairs.text[2 * value];
-  } else {
-    *--first = static_cast<char>('0' + value);
-  }
+  const char* first = decimal::Format(value, digits + sizeof digits);
   const int count = static_cast<int>(digits + sizeof digits - first);
   const int kept = count < capacity ? count : capacity;
   for (int i = 0; i < kept; ++i) chars[i] = first[i];

@@ -3,6 +3,7 @@
 // flush hook at the end of a statement.
 #include <cstring>
 
+#include "core/decimal_text.h"
 #include "core/textrec.h"
 
 // A statement's items are mostly a few bytes: those are copied in place
@@ -68,26 +69,50 @@ static void WriteText(int32_t width, TextRec& f, const char* chars, int32_t leng
   WriteBuffer(f, chars, length);
 }
 
+// The text of a number, as the signed or the unsigned Int_Str makes it, at
+// the end of a buffer with room for 16 bytes after it starts.
+struct NumberText {
+  char bytes[32];
+  const char* first;
+  int32_t length;
+  explicit NumberText(uint32_t magnitude, bool negative) {
+    char* end = bytes + 12;
+    char* start = decimal::Format(magnitude, end);
+    if (negative) *--start = '-';
+    first = start;
+    length = static_cast<int32_t>(end - start);
+  }
+};
+
+// A number goes into the buffer as WriteString would put its text; where
+// there is room, with one copy of a fixed size (the bytes past the text are
+// not pending, so what they hold does not matter).
+static void WriteNumber(int32_t width, TextRec& f, const NumberText& text) {
+  if (f.Mode == ModeOutput && width <= text.length && f.BufSize - f.BufPos >= 16) {
+    std::memcpy(f.Buffer + f.BufPos, text.first, 16);
+    f.BufPos += text.length;
+    return;
+  }
+  WriteText(width, f, text.first, text.length);
+}
+
 void WriteString(int32_t width, TextRec& f, const ShortString& s) {
   if (InOutRes != 0) return;
   WriteText(width, f, s.Chars, s.Length);
 }
 
-// A number's text is at most 11 characters, so it is converted into a
-// string of that capacity, which never cuts it, and written as WriteString
-// writes it.
+// A number's text is at most 11 characters: it is made in place, never cut,
+// and written as WriteString writes it.
 void WriteInteger(int32_t width, TextRec& f, int32_t value) {
   if (InOutRes != 0) return;
-  ShortStr<11> text;
-  Int_Str(value, text.Length, text.Chars, 11);
-  WriteText(width, f, text.Chars, text.Length);
+  // The magnitude in unsigned arithmetic, so that -2147483648 converts.
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  WriteNumber(width, f, NumberText(magnitude, value < 0));
 }
 
 void WriteUnsigned(int32_t width, TextRec& f, uint32_t value) {
   if (InOutRes != 0) return;
-  ShortStr<11> text;
-  Int_Str(value, text.Length, text.Chars, 11);
-  WriteText(width, f, text.Chars, text.Length);
+  WriteNumber(width, f, NumberText(value, false));
 }
 
 void WriteTextChar(int32_t width, TextRec& f, char c) {
