@@ -50,6 +50,50 @@ TEST(Dialogue, TheBottomLineScrollsIntoTheScrollback) {
   EXPECT_EQ(screen.Cursor(), (Position{4, 0}));
 }
 
+TEST(Dialogue, OnAVeryTallTerminalTheDialogueGoesOnWhereTheCursorStood) {
+  // More rows than the runtime keeps of a screen: the window is the bottom
+  // part of it, and the dialogue starts at the cursor low on the screen
+  // without drawing over what a shell left above.
+  PtyScreen screen;
+  Options options;
+  options.rows = 300;
+  for (int i = 0; i < 290; ++i) options.prefill.push_back("line " + std::to_string(i));
+  options.cursor = {290, 0};
+  ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("Enter width ="));
+  screen.Send("7");
+  screen.Send(keys::Enter);
+  ASSERT_TRUE(screen.WaitForText("Twice = 14")) << screen.Text();
+  screen.Send("k");
+  ASSERT_TRUE(screen.WaitFor([&] { return screen.Row(292) == "Enter width ="; })) << screen.Text();
+  EXPECT_EQ(screen.Row(290), "Enter width =  7");
+  EXPECT_EQ(screen.Row(291), "Twice = 14");
+  EXPECT_EQ(screen.Cursor(), (Position{292, 15}));
+  for (int row : {0, 43, 44, 253, 254, 255, 256, 289}) {
+    EXPECT_EQ(screen.Row(row), "line " + std::to_string(row));
+  }
+}
+
+TEST(Dialogue, OnAVeryTallTerminalTheWholeScreenScrollsAtTheBottom) {
+  PtyScreen screen;
+  Options options;
+  options.rows = 300;
+  for (int i = 0; i < 299; ++i) options.prefill.push_back("line " + std::to_string(i));
+  options.cursor = {299, 0};
+  ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("Enter width ="));
+  screen.Send("7");
+  screen.Send(keys::Enter);
+  ASSERT_TRUE(screen.WaitForText("Twice = 14")) << screen.Text();
+  EXPECT_EQ(screen.Scrollback(), (std::vector<std::string>{"line 0", "line 1"}));
+  EXPECT_EQ(screen.Row(0), "line 2");
+  EXPECT_EQ(screen.Row(296), "line 298");
+  EXPECT_EQ(screen.Row(297), "Enter width =  7");
+  EXPECT_EQ(screen.Row(298), "Twice = 14");
+  EXPECT_EQ(screen.Row(299), "");
+  EXPECT_EQ(screen.Cursor(), (Position{299, 0}));
+}
+
 TEST(Dialogue, ARunTimeErrorReportsAtTheCursorAndGivesTheTerminalBack) {
   PtyScreen screen;
   ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"))) << screen.Error();

@@ -38,7 +38,13 @@ void TerminalScreen::Start(int fd, int rows, int cols, int cursorRow, int cursor
   fd_ = fd;
   rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
   cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
-  clamped_ = rows > MaxRows || cols > MaxCols;
+  clamped_ = cols > MaxCols;
+  // On a terminal with more rows than the shadow, the screen buffer is the
+  // bottom part of it: the part a shell's cursor stands in, whose bottom row
+  // is where a line feed scrolls the terminal (and the rows above it with
+  // the rest, into the scrollback).
+  rowOffset_ = rows > MaxRows ? rows - MaxRows : 0;
+  cursorRow -= rowOffset_;
   for (int i = 0; i < rows_ * cols_; ++i) shadow_.cells[i] = Cell{Blank, false, DefaultAttribute};
   for (int r = 0; r < MaxRows; ++r) {
     shadow_.dirtyFirst[r] = MaxCols;
@@ -203,7 +209,7 @@ bool TerminalScreen::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
   const bool wholeScreen = bounds.top == 0 && bounds.bottom == rows_ - 1;
   UseAttribute(DefaultAttribute);
   if (!wholeScreen) {
-    AppendCsi(bounds.top + 1, bounds.bottom + 1, seq::ScrollRegionFinal);
+    AppendCsi(bounds.top + rowOffset_ + 1, bounds.bottom + rowOffset_ + 1, seq::ScrollRegionFinal);
     termPositionKnown_ = termRowKnown_ = false;  // setting the region homes the cursor
   }
   MoveTo(bounds.bottom, 0);
@@ -325,7 +331,7 @@ void TerminalScreen::MoveTo(int row, int col) {
   } else if (termRowKnown_ && col == 0 && row == termRow_) {
     Append(&seq::CarriageReturn, 1);
   } else {
-    AppendCsi(row + 1, col + 1, seq::CursorPositionFinal);
+    AppendCsi(row + rowOffset_ + 1, col + 1, seq::CursorPositionFinal);
   }
   termPositionKnown_ = termRowKnown_ = true;
   termRow_ = row;

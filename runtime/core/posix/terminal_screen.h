@@ -8,7 +8,8 @@
 // exit, and whenever they fill the pending buffer, so that a burst of
 // output statements costs the terminal one write and not one per
 // statement.  The screen buffer is the terminal's screen and the window is
-// all of it.
+// all of it (on a terminal larger than the shadow, its bottom rows and left
+// columns).
 #pragma once
 
 #include <cstdint>
@@ -209,7 +210,8 @@ class TerminalScreen {
   int fd_ = -1;
   int rows_ = 24;
   int cols_ = 80;
-  bool clamped_ = false;  // the terminal is larger than the shadow
+  bool clamped_ = false;  // the terminal is wider than the shadow
+  int rowOffset_ = 0;      // the terminal's row of the shadow's top row
   COORD cursor_{0, 0};
   uint32_t codePage_ = InitialCodePage;
 
