@@ -63,6 +63,7 @@ void TerminalScreen::Start(int fd, int rows, int cols, int cursorRow, int cursor
   drawn_ = false;
   held_ = nullptr;
   pendingLength_ = 0;
+  SyncDrawAt();
 }
 
 bool TerminalScreen::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
@@ -152,6 +153,13 @@ TerminalScreen::Rect TerminalScreen::Clip(const SMALL_RECT& r) const {
 bool TerminalScreen::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
                             const CHAR_INFO& fill) {
   if (held_ != nullptr) Settle();
+  const bool scrolled = ScrollCells(scroll, clip, destination, fill);
+  SyncDrawAt();
+  return scrolled;
+}
+
+bool TerminalScreen::ScrollCells(const SMALL_RECT& scroll, const SMALL_RECT* clip,
+                                 COORD destination, const CHAR_INFO& fill) {
   const Rect source = Clip(scroll);
   const Rect bounds = clip != nullptr ? Clip(*clip) : Rect{0, 0, cols_ - 1, rows_ - 1};
   if (source.left > source.right || source.top > source.bottom) return false;
@@ -241,6 +249,7 @@ void TerminalScreen::FlushPending() {
   Send();
   // Bytes written through a handle come next and move the terminal's cursor.
   termPositionKnown_ = termRowKnown_ = false;
+  SyncDrawAt();
 }
 
 // The terminal shows handle writes as a teletype with autowrap off: the
@@ -276,6 +285,7 @@ void TerminalScreen::DeviceWritten(const char* bytes, uint32_t count) {
   }
   cursor_ = COORD{static_cast<int16_t>(col), static_cast<int16_t>(row)};
   termPositionKnown_ = termRowKnown_ = false;
+  SyncDrawAt();
 }
 
 void TerminalScreen::Restore() {
@@ -421,6 +431,7 @@ void TerminalScreen::Flush() {
     cursorSet_ = false;
     drawn_ = false;
   }
+  SyncDrawAt();
   if (pendingLength_ > 0) Hold();
 }
 

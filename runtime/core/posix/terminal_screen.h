@@ -62,22 +62,21 @@ class TerminalScreen {
   // drawn later like any other cell.
   bool WriteCell(char c, COORD position) {
     if (held_ != nullptr) Settle();
-    if (!Inside(position)) return false;
-    Cell& cell = At(position.Y, position.X);
     const uint8_t b = static_cast<uint8_t>(c);
-    cell.ch = b;
-    if (b - 0x20u < 0x5Fu && termPositionKnown_ && position.Y == termRow_ &&
-        position.X == termCol_ && pendingLength_ < PendingCapacity) {
+    if (Packed(position) == drawAt_ && b - 0x20u < 0x5Fu && pendingLength_ < PendingCapacity) {
+      Cell& cell = At(position.Y, position.X);
+      cell.ch = b;
       held_ = &cell;
       return true;
     }
+    if (!Inside(position)) return false;
+    At(position.Y, position.X).ch = b;
     MarkDirty(position.Y, position.X);
     return true;
   }
   bool WriteCellAttribute(uint16_t attr, COORD position) {
     if (held_ != nullptr) {
-      if (static_cast<uint16_t>(position.X) == termCol_ && position.Y == termRow_ &&
-          (attr & 0xFF) == termAttr_) {
+      if (Packed(position) == drawAt_ && (attr & 0xFF) == termAttr_) {
         Cell& cell = *held_;
         held_ = nullptr;
         cell.attr = attr;
@@ -86,8 +85,10 @@ class TerminalScreen {
         drawn_ = true;
         if (termCol_ + 1 < cols_) {
           ++termCol_;
+          ++drawAt_;
         } else {
           termPositionKnown_ = false;  // at the margin terminals differ in the column
+          drawAt_ = Nowhere;
         }
         return true;
       }
@@ -118,8 +119,7 @@ class TerminalScreen {
     if (held_ != nullptr) Settle();
     if (!Inside(position)) return false;
     cursor_ = position;
-    if (dirtyTop_ > dirtyBottom_ && termPositionKnown_ && position.Y == termRow_ &&
-        position.X == termCol_ && termAttr_ == 7) {
+    if (Packed(position) == drawAt_ && dirtyTop_ > dirtyBottom_ && termAttr_ == 7) {
       cursorSet_ = false;
       drawn_ = false;
       if (pendingLength_ > 0) Hold();
@@ -180,11 +180,23 @@ class TerminalScreen {
     if (row < dirtyTop_) dirtyTop_ = row;
     if (row > dirtyBottom_) dirtyBottom_ = row;
   }
+  // A cell's row and column in one word, to compare with drawAt_.
+  static uint32_t Packed(COORD p) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(p.Y)) << 16 | static_cast<uint16_t>(p.X);
+  }
+  static constexpr uint32_t Nowhere = 0xFFFFFFFF;  // no cell: the row is past any screen
+  // After anything that may have moved the terminal's cursor.
+  void SyncDrawAt() {
+    drawAt_ = termPositionKnown_ ? static_cast<uint32_t>(termRow_) << 16 | static_cast<uint32_t>(termCol_)
+                                 : Nowhere;
+  }
   bool Inside(COORD p) const {
     return static_cast<uint16_t>(p.X) < static_cast<uint32_t>(cols_) &&
            static_cast<uint16_t>(p.Y) < static_cast<uint32_t>(rows_);
   }
   Rect Clip(const SMALL_RECT& r) const;
+  bool ScrollCells(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+                   const CHAR_INFO& fill);
 
   // Drawing into the pending bytes.
   void Append(const char* bytes, int count);
@@ -222,6 +234,9 @@ class TerminalScreen {
   int termRow_ = 0;
   int termCol_ = 0;
   int termAttr_ = -1;  // -1: not known
+  // The cell where the terminal's cursor is known to stand (Packed), or
+  // Nowhere; kept by SyncDrawAt at the end of every operation that draws.
+  uint32_t drawAt_ = Nowhere;
   bool cursorSet_ = false;  // the cursor was placed since the last flush
   bool drawn_ = false;  // cells went straight into the pending bytes since the last flush
   bool lineFeedReturns_ = true;
