@@ -186,8 +186,15 @@ bool TerminalScreen::ScrollCells(const SMALL_RECT& scroll, const SMALL_RECT* cli
     const int moved = source.bottom - source.top + 1;
     std::memmove(&At(bounds.top, 0), &At(source.top, 0), sizeof(Cell) * cols_ * moved);
     const int firstUncovered = std::max(source.top, bounds.top + moved);
+    // Each cell as one word: a cell's bytes may alias anything, so a
+    // cell-by-cell store would reload the width at every cell.
+    uint32_t blank;
+    const Cell fillCell{fillChar, false, fill.Attributes};
+    static_assert(sizeof blank == sizeof fillCell);
+    std::memcpy(&blank, &fillCell, sizeof blank);
     for (int r = firstUncovered; r <= source.bottom; ++r) {
-      for (int c = 0; c < cols_; ++c) At(r, c) = Cell{fillChar, false, fill.Attributes};
+      char* row = reinterpret_cast<char*>(&At(r, 0));
+      for (int c = 0, n = cols_; c < n; ++c) std::memcpy(row + c * sizeof blank, &blank, sizeof blank);
     }
   } else {
     for (int r = source.top; r <= source.bottom; ++r) {
