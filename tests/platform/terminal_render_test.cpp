@@ -129,14 +129,21 @@ TEST_F(TerminalRender, TheWholeWindowScrollsByTheTerminalsLineFeed) {
 }
 
 // Drawing that goes on without a wait is not held back for ever: once the
-// oldest pending bytes have waited the hold limit, the next call sends
-// them together with its own.
+// oldest pending bytes have waited the hold limit, they go out within the
+// next HoldCheckEvery calls (the clock is read that often), together with
+// the bytes of the calls since, in one write.
 TEST_F(TerminalRender, PendingBytesGoOutWhenTheyHaveWaitedLongEnough) {
   Call(0, 0, "a", 7, COORD{1, 0});
   EXPECT_EQ(Sent(), (Writes{}));
   usleep(3 * TerminalOutput::HoldLimitMs * 1000);
-  Call(0, 1, "b", 7, COORD{2, 0});
-  EXPECT_EQ(Sent(), (Writes{"\x1b[0mab"}));
+  std::string expected = "\x1b[0ma";
+  Writes sent;
+  for (int i = 0; i < TerminalOutput::HoldCheckEvery && sent.empty(); ++i) {
+    Call(0, 1 + i, "b", 7, COORD{static_cast<int16_t>(2 + i), 0});
+    expected += "b";
+    sent = Sent();
+  }
+  EXPECT_EQ(sent, (Writes{expected}));
 }
 
 }  // namespace

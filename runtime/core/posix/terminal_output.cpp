@@ -15,7 +15,7 @@ namespace {
 constexpr uint16_t DefaultAttribute = 7;  // light grey on black: the terminal's own colours
 constexpr uint8_t Blank = ' ';
 
-// The clock for the hold limit, read once per driver call: the coarse one
+// The clock for the hold limit, read every few driver calls: the coarse one
 // is a few times cheaper, and its few milliseconds of resolution are enough.
 uint32_t CoarseNowMs() {
   timespec now;
@@ -442,7 +442,8 @@ void TerminalScreen::Flush() {
   if (pendingLength_ > 0) Hold();
 }
 
-void TerminalScreen::Hold() {
+void TerminalScreen::HoldCheck() {
+  holdCalls_ = 0;
   const uint32_t now = CoarseNowMs();
   if (!holding_) {
     holding_ = true;

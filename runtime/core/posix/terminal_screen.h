@@ -26,6 +26,7 @@ class TerminalScreen {
   // Drawn bytes wait at most this long for the next send while drawing
   // goes on without a wait.
   static constexpr uint32_t HoldLimitMs = 10;
+  static constexpr int HoldCheckEvery = 8;
 
   // The terminal's size and where its cursor stands (0-based); when that is
   // not known for sure, the first drawing moves there.
@@ -208,9 +209,15 @@ class TerminalScreen {
   void Send();
   void SendWhileDrawing();  // Send, then the hook of SetWhileDrawing
   void Flush();  // draw and place the cursor into the pending bytes
-  // Pending bytes wait for the next send, but never longer than HoldLimitMs
-  // while drawing goes on.
-  void Hold();
+  // Pending bytes wait for the next send, but not much longer than
+  // HoldLimitMs while drawing goes on: the clock is read when they start
+  // to wait and then at every HoldCheckEvery-th driver call (reading it
+  // at every call cost a tenth of a burst of output statements).
+  void Hold() {
+    if (holding_ && ++holdCalls_ < HoldCheckEvery) return;
+    HoldCheck();
+  }
+  void HoldCheck();
   // The held character is marked to be drawn like any other cell.
   void Settle() {
     const int index = static_cast<int>(held_ - shadow_.cells);
@@ -247,6 +254,7 @@ class TerminalScreen {
   int pendingLength_ = 0;
   bool holding_ = false;  // pending bytes wait since heldSince_
   uint32_t heldSince_ = 0;
+  int holdCalls_ = 0;  // driver calls since the clock was read
   // The cell of a character put where the terminal's cursor stands, whose
   // attribute has not come yet.
   Cell* held_ = nullptr;
