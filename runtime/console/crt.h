@@ -39,8 +39,19 @@ SmallInt CrtClose(TextRec& f);
 void WriteChar(char c);
 void WriteStr(const ShortString& s);
 void RemoveLine(uint32_t line);
-void GetScreenCursor(uint32_t& x, uint32_t& y);
-void SetScreenCursor(uint32_t x, uint32_t y);
+// The console cursor, read and placed once per driver call: inline.
+inline void GetScreenCursor(uint32_t& x, uint32_t& y) {
+  // A failed query leaves the cleared record: column 1, row 1.
+  platform::CONSOLE_SCREEN_BUFFER_INFO info = {};
+  platform::GetConsoleScreenBufferInfo(platform::GetStdHandle(platform::STD_OUTPUT_HANDLE), &info);
+  x = static_cast<uint32_t>(int32_t{info.dwCursorPosition.X} + 1);
+  y = static_cast<uint32_t>(int32_t{info.dwCursorPosition.Y} + 1);
+}
+inline void SetScreenCursor(uint32_t x, uint32_t y) {
+  // The 0-based cell, each value cut to 16 bits.
+  const platform::COORD cell = {static_cast<int16_t>(x - 1), static_cast<int16_t>(y - 1)};
+  platform::SetConsoleCursorPosition(platform::GetStdHandle(platform::STD_OUTPUT_HANDLE), cell);
+}
 
 // Keyboard.
 bool KeyPressed();

@@ -97,15 +97,3 @@ void RemoveLine(uint32_t line) {
   platform::ScrollConsoleScreenBufferA(OutputHandle(), &scroll, &clip, {v(left), v(removed)},
                                        &fill);
 }
-
-void GetScreenCursor(uint32_t& x, uint32_t& y) {
-  // A failed query leaves the cleared record: column 1, row 1.
-  platform::CONSOLE_SCREEN_BUFFER_INFO info = {};
-  platform::GetConsoleScreenBufferInfo(OutputHandle(), &info);
-  x = static_cast<uint32_t>(int32_t{info.dwCursorPosition.X} + 1);
-  y = static_cast<uint32_t>(int32_t{info.dwCursorPosition.Y} + 1);
-}
-
-void SetScreenCursor(uint32_t x, uint32_t y) {
-  platform::SetConsoleCursorPosition(OutputHandle(), Cell(x, y));
-}

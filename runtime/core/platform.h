@@ -104,7 +104,12 @@ inline bool WriteConsoleOutputAttribute(THandle output, const uint16_t* attribut
   return route::WriteConsoleOutputAttribute(output, attributes, length, position, written);
 }
 #endif
+#ifdef _WIN32
 uint32_t GetACP();
+#else
+// The code page is fixed on a terminal.
+inline uint32_t GetACP() { return CodePageAnsi; }
+#endif
 bool GetConsoleCursorInfo(THandle output, CONSOLE_CURSOR_INFO* info);
 bool ScrollConsoleScreenBufferA(THandle output, const SMALL_RECT* scroll, const SMALL_RECT* clip,
                                 COORD destination, const CHAR_INFO* fill);

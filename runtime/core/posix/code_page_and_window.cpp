@@ -1,10 +1,8 @@
-// The system's ANSI code page and the active window on a terminal: the code
-// page is fixed, and there is no window to activate.
+// The active window on a terminal: there is none to activate.  (The code
+// page, fixed on a terminal, is GetACP inline in platform.h.)
 #include "core/platform.h"
 
 namespace platform {
-
-uint32_t GetACP() { return CodePageAnsi; }
 
 void SetActiveWindow(void*) {}
 
