@@ -690,7 +690,8 @@ void KeyDecoder::Finish() {
 }
 
 // What is held when no more bytes of it come: a lone ESC is the Escape key
-// (after another ESC, Alt+Escape); ESC [ and ESC O are Alt+[ and Alt+O; an
+// (after another ESC, Alt+Escape); ESC [ and ESC O are Alt+[ and Alt+O, and
+// an ESC before them is the Escape key, as before any other key; an
 // unfinished sequence with parameters is dropped; an unfinished UTF-8
 // character is '?'.
 void KeyDecoder::Settle() {
@@ -706,9 +707,11 @@ void KeyDecoder::Settle() {
       break;
     case State::Csi:
     case State::CsiBracket:
+      if (bare && alt) PushKey(Escape.vk, Escape.scan, Escape.ch, 0);
       if (bare) Character('[', LEFT_ALT_PRESSED);
       break;
     case State::Ss3:
+      if (bare && alt) PushKey(Escape.vk, Escape.scan, Escape.ch, 0);
       if (bare) Character('O', LEFT_ALT_PRESSED);
       break;
     case State::Utf8:

@@ -131,6 +131,8 @@ const std::vector<Case>& Cases() {
       {"ESC then Alt+x", "\x1b\x1bx", {Escape, {'X', 45, 'x', Alt}}},
       {"Alt+[ (ESC [ alone)", "\x1b[", {{219, 26, '[', Alt}}},
       {"Alt+O (ESC O alone)", "\x1bO", {{'O', 24, 'O', Alt | Shift}}},
+      {"ESC then Alt+[ (ESC ESC [ alone)", "\x1b\x1b[", {Escape, {219, 26, '[', Alt}}},
+      {"ESC then Alt+O (ESC ESC O alone)", "\x1b\x1bO", {Escape, {'O', 24, 'O', Alt | Shift}}},
       // Cursor keys: CSI and SS3, modifiers, ESC prefix, rxvt.
       {"Up CSI", "\x1b[A", {Up}},
       {"Down CSI", "\x1b[B", {Down}},
