@@ -690,10 +690,10 @@ void KeyDecoder::Finish() {
 }
 
 // What is held when no more bytes of it come: a lone ESC is the Escape key
-// (after another ESC, Alt+Escape); ESC [ and ESC O are Alt+[ and Alt+O, and
-// an ESC before them is the Escape key, as before any other key; an
-// unfinished sequence with parameters is dropped; an unfinished UTF-8
-// character is '?'.
+// (after another ESC, Alt+Escape); ESC [ and ESC O are Alt+[ and Alt+O, an
+// ESC before them the Escape key, as before any other key, and a second [
+// after ESC [ the key [; an unfinished sequence with parameters is dropped;
+// an unfinished UTF-8 character is '?'.
 void KeyDecoder::Settle() {
   const State state = state_;
   const bool alt = alt_;
@@ -709,6 +709,7 @@ void KeyDecoder::Settle() {
     case State::CsiBracket:
       if (bare && alt) PushKey(Escape.vk, Escape.scan, Escape.ch, 0);
       if (bare) Character('[', LEFT_ALT_PRESSED);
+      if (state == State::CsiBracket) Character('[', 0);  // ESC [ [: Alt+[, then [
       break;
     case State::Ss3:
       if (bare && alt) PushKey(Escape.vk, Escape.scan, Escape.ch, 0);

@@ -133,6 +133,7 @@ const std::vector<Case>& Cases() {
       {"Alt+O (ESC O alone)", "\x1bO", {{'O', 24, 'O', Alt | Shift}}},
       {"ESC then Alt+[ (ESC ESC [ alone)", "\x1b\x1b[", {Escape, {219, 26, '[', Alt}}},
       {"ESC then Alt+O (ESC ESC O alone)", "\x1b\x1bO", {Escape, {'O', 24, 'O', Alt | Shift}}},
+      {"Alt+[ then [ (ESC [ [ alone)", "\x1b[[", {{219, 26, '[', Alt}, {219, 26, '[', 0}}},
       // Cursor keys: CSI and SS3, modifiers, ESC prefix, rxvt.
       {"Up CSI", "\x1b[A", {Up}},
       {"Down CSI", "\x1b[B", {Down}},
