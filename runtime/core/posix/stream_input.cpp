@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "core/posix/decoded_input.h"
 #include "core/posix/terminal_device.h"
 
 namespace platform {
@@ -43,26 +44,8 @@ uint32_t StreamInput::PendingEvents() {
   return static_cast<uint32_t>(decoder_.Count());
 }
 
-bool StreamInput::ReadEvent(INPUT_RECORD* record) {
-  if (record == nullptr) return false;
-  KEY_EVENT_RECORD key;
-  if (!decoder_.Pop(&key)) return false;
-  record->EventType = KEY_EVENT;
-  record->KeyEvent = key;
-  return true;
-}
+bool StreamInput::ReadEvent(INPUT_RECORD* record) { return PopKeyEvent(decoder_, record); }
 
-void StreamInput::Wait(uint32_t) {
-  if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->FlushPending();
-  if (decoder_.Count() > 0 || ended_) return;
-  int timeout = -1;
-  uint32_t deadline = 0;
-  if (decoder_.Holding(&deadline)) {
-    const int32_t left = static_cast<int32_t>(deadline - terminal::NowMs());
-    timeout = left > 0 ? left : 0;
-  }
-  pollfd p{fd_, POLLIN, 0};
-  poll(&p, 1, timeout);
-}
+void StreamInput::Wait(uint32_t) { WaitForKeyBytes(fd_, decoder_, ended_); }
 
 }  // namespace platform

@@ -1,10 +1,10 @@
 #include "core/posix/terminal_input.h"
 
 #include <errno.h>
-#include <poll.h>
 #include <signal.h>
 
 #include "core/posix/restore.h"
+#include "core/posix/decoded_input.h"
 #include "core/posix/terminal_device.h"
 
 namespace platform {
@@ -34,27 +34,9 @@ uint32_t TerminalInput::PendingEvents() {
   return static_cast<uint32_t>(decoder_.Count());
 }
 
-bool TerminalInput::ReadEvent(INPUT_RECORD* record) {
-  if (record == nullptr) return false;
-  KEY_EVENT_RECORD key;
-  if (!decoder_.Pop(&key)) return false;
-  record->EventType = KEY_EVENT;
-  record->KeyEvent = key;
-  return true;
-}
+bool TerminalInput::ReadEvent(INPUT_RECORD* record) { return PopKeyEvent(decoder_, record); }
 
-void TerminalInput::Wait(uint32_t) {
-  if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->FlushPending();
-  if (decoder_.Count() > 0 || gone_) return;
-  int timeout = -1;  // until a byte comes
-  uint32_t deadline = 0;
-  if (decoder_.Holding(&deadline)) {
-    const int32_t left = static_cast<int32_t>(deadline - terminal::NowMs());
-    timeout = left > 0 ? left : 0;
-  }
-  pollfd p{fd_, POLLIN, 0};
-  poll(&p, 1, timeout);  // EINTR (a signal came) ends the wait as well
-}
+void TerminalInput::Wait(uint32_t) { WaitForKeyBytes(fd_, decoder_, gone_); }
 
 void TerminalInput::TakeInterrupt() {
   if (!gone_ && !terminal::ReadInto(fd_, decoder_)) gone_ = true;
