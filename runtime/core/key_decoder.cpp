@@ -378,11 +378,7 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
       } else {
         // A control or high byte breaks the sequence off; it is read anew.
         Reset();
-        if (byte == Esc) {
-          state_ = State::Escape;
-        } else {
-          Ground(byte);
-        }
+        Ground(byte);
       }
       break;
 
@@ -393,10 +389,8 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
       if (byte >= 'A' && byte <= 'E') {
         NamedKey key = Function(byte - 'A' + 1);
         PushKey(key.vk, key.scan, 0, alt ? LEFT_ALT_PRESSED : 0);
-      } else if (byte == Esc) {
-        state_ = State::Escape;
       } else if (byte < 0x20 || byte >= 0x7F) {
-        Ground(byte);
+        Ground(byte);  // a control byte (ESC too) or a high one is read anew
       }
       break;
     }
@@ -409,11 +403,7 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
         Reset();
       } else {
         Reset();
-        if (byte == Esc) {
-          state_ = State::Escape;
-        } else {
-          Ground(byte);
-        }
+        Ground(byte);
       }
       break;
 
@@ -432,11 +422,7 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
         const uint32_t alt = alt_ ? LEFT_ALT_PRESSED : 0;
         Reset();
         Character('?', alt);
-        if (byte == Esc) {
-          state_ = State::Escape;
-        } else {
-          Ground(byte);
-        }
+        Ground(byte);
       }
       break;
   }
