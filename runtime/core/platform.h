@@ -6,7 +6,7 @@
 // Backends (chosen once at start-up from what each standard handle is):
 //   terminal  a POSIX terminal (posix/)
 //   stream    standard input or output redirected to a pipe or file (posix/)
-//   memory    an in-process console for tests (memory_console.h)
+//   memory    an in-process console for tests (tests/support/memory_console.h)
 //   windows   the real console services of the 32-bit Windows build (win32/)
 //
 // The declarations of the records come before any platform header is seen,

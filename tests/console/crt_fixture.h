@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "console/crt.h"
-#include "core/memory_console.h"
+#include "memory_console.h"
 
 namespace crttest {
 

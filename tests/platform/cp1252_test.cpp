@@ -1,6 +1,6 @@
 // The 1252 tables: every byte shows as a printable character, printable
 // bytes come back from what they show, and what 1252 lacks comes back as '?'.
-#include "core/cp1252.h"
+#include "core/terminal/cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Linux console send, with the key events they must give.  Each case runs
 // three ways: all bytes at once, one byte at a time with short gaps (a slow
 // link), and settled by the clock afterwards.
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 #include "crt_fixture.h"
 
 namespace {

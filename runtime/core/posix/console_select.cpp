@@ -16,7 +16,7 @@
 #include "core/posix/terminal_device.h"
 #include "core/posix/terminal_input.h"
 #include "core/posix/terminal_output.h"
-#include "core/posix/terminal_sequences.h"
+#include "core/terminal/sequences.h"
 
 namespace platform {
 namespace {

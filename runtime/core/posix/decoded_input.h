@@ -2,7 +2,7 @@
 // of one file descriptor into key events through a key decoder.
 #pragma once
 
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 #include "core/platform_records.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "core/posix/terminal_sequences.h"
+#include "core/terminal/sequences.h"
 
 namespace platform::restore {
 namespace {

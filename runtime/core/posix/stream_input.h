@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/console_backend.h"
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 
 namespace platform {
 

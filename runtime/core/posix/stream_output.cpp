@@ -1,8 +1,8 @@
 #include "core/posix/stream_output.h"
 
-#include "core/cp1252.h"
+#include "core/terminal/cp1252.h"
 #include "core/posix/restore.h"
-#include "core/posix/terminal_sequences.h"
+#include "core/terminal/sequences.h"
 
 namespace platform {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/posix/restore.h"
-#include "core/posix/terminal_sequences.h"
+#include "core/terminal/sequences.h"
 
 namespace platform::terminal {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 
 namespace platform::terminal {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/cp1252.h"
+#include "core/terminal/cp1252.h"
 #include "core/posix/restore.h"
-#include "core/posix/terminal_sequences.h"
+#include "core/terminal/sequences.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/cp1252.h"
+#include "core/terminal/cp1252.h"
 
 namespace cp1252 {
 namespace {

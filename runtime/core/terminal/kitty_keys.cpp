@@ -1,4 +1,4 @@
-#include "core/kitty_keys.h"
+#include "core/terminal/kitty_keys.h"
 
 namespace platform::kitty {
 namespace {

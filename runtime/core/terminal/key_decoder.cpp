@@ -1,7 +1,7 @@
-#include "core/key_decoder.h"
+#include "core/terminal/key_decoder.h"
 
-#include "core/cp1252.h"
-#include "core/kitty_keys.h"
+#include "core/terminal/cp1252.h"
+#include "core/terminal/kitty_keys.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 // Every control sequence the runtime sends to a terminal, with its meaning
 // (ECMA-48 and the xterm extensions that all common terminals follow).  The
 // sequences that carry numbers are written by the helpers in
-// terminal_output.cpp from the prefixes here.
+// the terminal backend from the prefixes here.
 #pragma once
 
 namespace platform::seq {

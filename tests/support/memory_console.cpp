@@ -2,7 +2,7 @@
 // as the console service it stands for does: cell writes run along the row
 // and on into the next, never move the cursor and never act on control bytes;
 // a scroll moves a rectangle and fills what it uncovers inside the clip.
-#include "core/memory_console.h"
+#include "memory_console.h"
 
 #include <cstdio>
 #include <cstdlib>
