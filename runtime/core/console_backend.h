@@ -1,5 +1,5 @@
 // What a console backend provides behind the platform interface.  The
-// dispatch (posix/console_select.cpp, win32/) routes each console operation of
+// dispatch (console_dispatch.cpp) routes each console operation of
 // platform.h to the backend that serves the handle's side: output operations
 // to the output backend, input operations to the input backend.  A test may
 // install its own backend (the memory console) before start-up.
@@ -36,6 +36,8 @@ class ConsoleOutputBackend {
   }
   // Gives the device back as found; async-signal-safe.
   virtual void Restore() {}
+  // Another output backend has been installed in this one's place.
+  virtual void Replaced() {}
 
  protected:
   ~ConsoleOutputBackend() = default;

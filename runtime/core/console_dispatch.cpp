@@ -3,17 +3,11 @@
 // input backend.  Without a backend an operation fails, as a console service
 // does on a handle that is no console.
 //
-// On POSIX the operations that the console driver makes for every character
-// and every call are inline in platform.h, where they reach the terminal
-// directly; what they do not take goes through the routes here.
+// The operations that the console driver makes for every character and
+// every call are the routes of console_routes.h here, which a backend's
+// platform_inline.h forwards to or falls back on.
 #include "core/console_backend.h"
-
-#ifndef _WIN32
-#include "core/posix/terminal_output.h"
-#define RTL_ROUTED(name) route::name
-#else
-#define RTL_ROUTED(name) name
-#endif
+#include "core/console_routes.h"
 
 namespace platform {
 namespace {
@@ -21,21 +15,10 @@ ConsoleOutputBackend* ActiveOutput = nullptr;
 ConsoleInputBackend* ActiveInput = nullptr;
 }  // namespace
 
-#ifndef _WIN32
-TerminalScreen* ActiveTerminal = nullptr;
-
-void InstallTerminalOutput(TerminalOutput* terminal) {
-  ActiveOutput = terminal;
-  ActiveTerminal = terminal;
-}
-#endif
-
 void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* input) {
-  if (output != nullptr) {
+  if (output != nullptr && output != ActiveOutput) {
+    if (ActiveOutput != nullptr) ActiveOutput->Replaced();
     ActiveOutput = output;
-#ifndef _WIN32
-    ActiveTerminal = nullptr;
-#endif
   }
   if (input != nullptr) ActiveInput = input;
 }
@@ -43,15 +26,15 @@ void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* i
 ConsoleOutputBackend* ActiveOutputBackend() { return ActiveOutput; }
 ConsoleInputBackend* ActiveInputBackend() { return ActiveInput; }
 
-uint32_t RTL_ROUTED(GetConsoleOutputCP)() {
+uint32_t dispatch::GetConsoleOutputCP() {
   return ActiveOutput != nullptr ? ActiveOutput->GetOutputCP() : 0;
 }
 
-bool RTL_ROUTED(SetConsoleOutputCP)(uint32_t codePage) {
+bool dispatch::SetConsoleOutputCP(uint32_t codePage) {
   return ActiveOutput != nullptr && ActiveOutput->SetOutputCP(codePage);
 }
 
-bool RTL_ROUTED(GetConsoleScreenBufferInfo)(THandle, CONSOLE_SCREEN_BUFFER_INFO* info) {
+bool dispatch::GetConsoleScreenBufferInfo(THandle, CONSOLE_SCREEN_BUFFER_INFO* info) {
   return ActiveOutput != nullptr && ActiveOutput->GetScreenBufferInfo(info);
 }
 
@@ -59,11 +42,11 @@ bool GetConsoleCursorInfo(THandle, CONSOLE_CURSOR_INFO* info) {
   return ActiveOutput != nullptr && ActiveOutput->GetCursorInfo(info);
 }
 
-bool RTL_ROUTED(SetConsoleCursorPosition)(THandle, COORD position) {
+bool dispatch::SetConsoleCursorPosition(THandle, COORD position) {
   return ActiveOutput != nullptr && ActiveOutput->SetCursorPosition(position);
 }
 
-bool RTL_ROUTED(WriteConsoleOutputCharacterA)(THandle, const char* chars, uint32_t length,
+bool dispatch::WriteConsoleOutputCharacterA(THandle, const char* chars, uint32_t length,
                                               COORD position, uint32_t* written) {
   if (ActiveOutput == nullptr) {
     if (written != nullptr) *written = 0;
@@ -72,7 +55,7 @@ bool RTL_ROUTED(WriteConsoleOutputCharacterA)(THandle, const char* chars, uint32
   return ActiveOutput->WriteCharacters(chars, length, position, written);
 }
 
-bool RTL_ROUTED(WriteConsoleOutputAttribute)(THandle, const uint16_t* attributes, uint32_t length,
+bool dispatch::WriteConsoleOutputAttribute(THandle, const uint16_t* attributes, uint32_t length,
                                              COORD position, uint32_t* written) {
   if (ActiveOutput == nullptr) {
     if (written != nullptr) *written = 0;

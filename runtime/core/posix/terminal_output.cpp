@@ -34,6 +34,15 @@ int AnsiColour(int consoleColour) {
 
 }  // namespace
 
+TerminalScreen* ActiveTerminal = nullptr;
+
+void InstallTerminalOutput(TerminalOutput* terminal) {
+  InstallConsoleBackends(terminal, nullptr);
+  ActiveTerminal = terminal;
+}
+
+void TerminalOutput::Replaced() { ActiveTerminal = nullptr; }
+
 void TerminalScreen::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
   fd_ = fd;
   rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;

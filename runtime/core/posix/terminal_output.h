@@ -37,6 +37,7 @@ class TerminalOutput final : public ConsoleOutputBackend, public TerminalScreen 
     TerminalScreen::DeviceWritten(bytes, count);
   }
   void Restore() override { TerminalScreen::Restore(); }
+  void Replaced() override;
 };
 
 // Installs the terminal as the output backend, and as ActiveTerminal.

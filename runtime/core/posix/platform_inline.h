@@ -1,0 +1,59 @@
+// The POSIX backend's part of the platform interface that platform.h takes
+// from the backend.  The console driver makes two one-cell writes for every
+// character it puts and a few queries for every call: where the output
+// backend is the terminal (ActiveTerminal), those reach its screen inline;
+// otherwise, and for anything but its short paths, they go to the dispatch.
+#pragma once
+
+#include <cstdint>
+
+#include "core/console_routes.h"
+#include "core/posix/terminal_screen.h"
+
+namespace platform {
+
+// The standard handles are the file descriptors 0, 1 and 2.  Inline, since
+// the console driver fetches the output handle before every operation.
+inline THandle GetStdHandle(int32_t which) {
+  return which <= STD_INPUT_HANDLE && which >= STD_ERROR_HANDLE ? STD_INPUT_HANDLE - which : -1;
+}
+
+// The code page is fixed on a terminal.
+inline uint32_t GetACP() { return CodePageAnsi; }
+
+inline uint32_t GetConsoleOutputCP() {
+  if (ActiveTerminal != nullptr) return ActiveTerminal->GetOutputCP();
+  return dispatch::GetConsoleOutputCP();
+}
+inline bool SetConsoleOutputCP(uint32_t codePage) {
+  if (ActiveTerminal != nullptr) return ActiveTerminal->SetOutputCP(codePage);
+  return dispatch::SetConsoleOutputCP(codePage);
+}
+inline bool GetConsoleScreenBufferInfo(THandle output, CONSOLE_SCREEN_BUFFER_INFO* info) {
+  if (ActiveTerminal != nullptr) return ActiveTerminal->ReadScreenBufferInfo(info);
+  return dispatch::GetConsoleScreenBufferInfo(output, info);
+}
+inline bool SetConsoleCursorPosition(THandle output, COORD position) {
+  if (ActiveTerminal != nullptr) return ActiveTerminal->PlaceCursor(position);
+  return dispatch::SetConsoleCursorPosition(output, position);
+}
+inline bool WriteConsoleOutputCharacterA(THandle output, const char* chars, uint32_t length,
+                                         COORD position, uint32_t* written) {
+  if (ActiveTerminal != nullptr && length == 1 && chars != nullptr && written != nullptr &&
+      ActiveTerminal->WriteCell(chars[0], position)) {
+    *written = 1;
+    return true;
+  }
+  return dispatch::WriteConsoleOutputCharacterA(output, chars, length, position, written);
+}
+inline bool WriteConsoleOutputAttribute(THandle output, const uint16_t* attributes,
+                                        uint32_t length, COORD position, uint32_t* written) {
+  if (ActiveTerminal != nullptr && length == 1 && attributes != nullptr && written != nullptr &&
+      ActiveTerminal->WriteCellAttribute(attributes[0], position)) {
+    *written = 1;
+    return true;
+  }
+  return dispatch::WriteConsoleOutputAttribute(output, attributes, length, position, written);
+}
+
+}  // namespace platform

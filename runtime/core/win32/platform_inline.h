@@ -1,0 +1,23 @@
+// The Windows build's part of the platform interface that platform.h takes
+// from the backend: the console's own services, reached through the
+// dispatch like every other console operation; the standard handles and the
+// ANSI code page from kernel32 (handles.cpp, console_select.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "core/console_routes.h"
+
+namespace platform {
+
+THandle GetStdHandle(int32_t which);
+uint32_t GetACP();
+
+using dispatch::GetConsoleOutputCP;
+using dispatch::GetConsoleScreenBufferInfo;
+using dispatch::SetConsoleCursorPosition;
+using dispatch::SetConsoleOutputCP;
+using dispatch::WriteConsoleOutputAttribute;
+using dispatch::WriteConsoleOutputCharacterA;
+
+}  // namespace platform
