@@ -8,6 +8,7 @@
 // the line editor share them, so the second byte of an extended key left at
 // one is the first key of the other.
 #include "console/crt.h"
+#include "core/us_keyboard.h"
 
 uint8_t ScanCode = 0;
 bool SpecialKey = false;
@@ -36,31 +37,13 @@ namespace {
 constexpr uint32_t AltPressed = platform::RIGHT_ALT_PRESSED | platform::LEFT_ALT_PRESSED;
 constexpr uint32_t CtrlPressed = platform::RIGHT_CTRL_PRESSED | platform::LEFT_CTRL_PRESSED;
 
-constexpr uint16_t VkShift = 16, VkControl = 17, VkAlt = 18, VkCapsLock = 20, VkNumLock = 144,
-                   VkScrollLock = 145;
+namespace vk = us_keyboard::vk;
 
 bool InRange(uint8_t value, uint8_t low, uint8_t high) { return value >= low && value <= high; }
 
 bool IsLoneModifier(uint16_t virtualKey) {
-  return virtualKey == VkShift || virtualKey == VkControl || virtualKey == VkAlt ||
-         virtualKey == VkCapsLock || virtualKey == VkNumLock || virtualKey == VkScrollLock;
-}
-
-// The digit that a numeric keypad position stands for with Alt held, or -1.
-int KeypadDigit(uint8_t scanCode) {
-  switch (scanCode) {
-    case 82: return 0;
-    case 79: return 1;
-    case 80: return 2;
-    case 81: return 3;
-    case 75: return 4;
-    case 76: return 5;
-    case 77: return 6;
-    case 71: return 7;
-    case 72: return 8;
-    case 73: return 9;
-    default: return -1;
-  }
+  return virtualKey == vk::Shift || virtualKey == vk::Control || virtualKey == vk::Menu ||
+         virtualKey == vk::Capital || virtualKey == vk::NumLock || virtualKey == vk::ScrollLock;
 }
 
 // One key press: classifies it into ScanCode and SpecialKey.  Returns false
@@ -82,7 +65,7 @@ bool TakePress(const platform::KEY_EVENT_RECORD& key) {
     ScanCode = character;
   }
 
-  const int digit = KeypadDigit(scan);
+  const int digit = us_keyboard::KeypadDigitAt(scan);
   if (altHeld && digit >= 0) {
     DoingNumChars = true;
     DoingNumCode = static_cast<uint8_t>(DoingNumCode * 10 + digit);
@@ -99,7 +82,7 @@ bool TakeEvent(const platform::INPUT_RECORD& event) {
   const platform::KEY_EVENT_RECORD& key = event.KeyEvent;
   if (key.bKeyDown == 0) {
     // Releasing Alt ends a keypad code entry; a code of 0 delivers nothing.
-    if (key.wVirtualKeyCode == VkAlt && DoingNumChars && DoingNumCode != 0) {
+    if (key.wVirtualKeyCode == vk::Menu && DoingNumChars && DoingNumCode != 0) {
       ScanCode = DoingNumCode;
       DoingNumChars = false;
       DoingNumCode = 0;

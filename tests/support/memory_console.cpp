@@ -4,6 +4,8 @@
 // a scroll moves a rectangle and fills what it uncovers inside the clip.
 #include "memory_console.h"
 
+#include "core/us_keyboard.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -197,49 +199,6 @@ INPUT_RECORD KeyRecord(bool down, uint16_t virtualKey, uint16_t scanCode, char c
   return record;
 }
 
-struct UsKey {
-  uint16_t VirtualKey;
-  uint16_t ScanCode;
-  bool Shift;
-};
-
-// The key that types a character on a US keyboard.
-UsKey KeyFor(char c) {
-  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz";
-  static constexpr uint8_t LetterScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  static constexpr char Shifted[] = ")!@#$%^&*(";
-  struct Punct {
-    char Plain, Upper;
-    uint16_t VirtualKey, ScanCode;
-  };
-  static constexpr Punct Puncts[] = {
-      {'-', '_', 189, 12}, {'=', '+', 187, 13}, {'[', '{', 219, 26}, {']', '}', 221, 27},
-      {';', ':', 186, 39}, {'\'', '"', 222, 40}, {'`', '~', 192, 41}, {'\\', '|', 220, 43},
-      {',', '<', 188, 51}, {'.', '>', 190, 52}, {'/', '?', 191, 53},
-  };
-  for (int i = 0; i < 26; ++i) {
-    if (c == Letters[i]) return {static_cast<uint16_t>('A' + i), LetterScans[i], false};
-    if (c == Letters[i] - 'a' + 'A') return {static_cast<uint16_t>('A' + i), LetterScans[i], true};
-  }
-  for (int d = 0; d < 10; ++d) {
-    const uint16_t scan = static_cast<uint16_t>(d == 0 ? 11 : d + 1);
-    if (c == '0' + d) return {static_cast<uint16_t>('0' + d), scan, false};
-    if (c == Shifted[d]) return {static_cast<uint16_t>('0' + d), scan, true};
-  }
-  for (const Punct& p : Puncts) {
-    if (c == p.Plain) return {p.VirtualKey, p.ScanCode, false};
-    if (c == p.Upper) return {p.VirtualKey, p.ScanCode, true};
-  }
-  switch (c) {
-    case ' ': return {32, 57, false};
-    case '\r': return {13, 28, false};
-    case '\b': return {8, 14, false};
-    case '\t': return {9, 15, false};
-    case 27: return {27, 1, false};
-    default: return {0, 0, false};
-  }
-}
 }  // namespace
 
 bool MemoryKeyboard::KeyDown(uint16_t virtualKey, uint16_t scanCode, char character,
@@ -260,9 +219,11 @@ bool MemoryKeyboard::Press(uint16_t virtualKey, uint16_t scanCode, char characte
 
 bool MemoryKeyboard::Type(const char* text) {
   for (; *text != '\0'; ++text) {
-    const UsKey key = KeyFor(*text);
-    const uint32_t state = key.Shift ? SHIFT_PRESSED : 0;
-    if (!Press(key.VirtualKey, key.ScanCode, *text, state)) return false;
+    // The key that types the character on a US keyboard; none for others.
+    us_keyboard::Key key{};
+    bool shift = false;
+    if (!us_keyboard::KeyTyping(static_cast<uint8_t>(*text), &key, &shift)) key = {};
+    if (!Press(key.vk, key.scan, *text, shift ? SHIFT_PRESSED : 0)) return false;
   }
   return true;
 }

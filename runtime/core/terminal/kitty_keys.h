@@ -1,11 +1,20 @@
-// The functional keys of the kitty keyboard protocol: the key numbers a
-// terminal sends in CSI number u for keys that have no Unicode character
-// (the numeric keypad, the modifier and lock keys) and for the keys whose
-// character is a control code (Enter, Tab, Backspace, Escape), with the
-// console key each one is on a PC keyboard.  Pure tables, no state.
+// The kitty keyboard protocol (and xterm's modifyOtherKeys, tmux's extended
+// keys), as console key events.  A terminal sends
+//   CSI code[:shifted[:base]] ; mods[:event] [; text] u
+//   CSI 27 ; mods ; code ~
+// and the legacy forms with an event type after the modifiers.  Presses
+// and repeats become key-down events, releases key-up events; left and
+// right Shift, Ctrl and Alt are told apart from the modifier keys' own
+// events; the numeric keypad has its own positions; the lock states come
+// with every key.  The functional key numbers (keys without a character of
+// their own, and those whose character is a control code) map to the US
+// keyboard's keys.  Pure: the modifier keys held are the caller's.
 #pragma once
 
 #include <cstdint>
+
+#include "core/platform_records.h"
+#include "core/us_keyboard.h"
 
 namespace platform::kitty {
 
@@ -20,10 +29,7 @@ inline constexpr int EventPress = 1, EventRepeat = 2, EventRelease = 3;
 enum class Modifier : uint8_t { None, LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt };
 
 struct FunctionalKey {
-  uint16_t vk;
-  uint8_t scan;
-  bool enhanced;   // on the enhanced part of a PC keyboard
-  uint8_t ch;      // the character the key produces; 0 for none
+  us_keyboard::Key key;
   Modifier modifier;
 };
 
@@ -31,5 +37,33 @@ struct FunctionalKey {
 // none here (F13 and up, media keys, Super, Hyper, Meta and the level
 // shifts): those give no key event, as on a terminal without the protocol.
 bool FindFunctionalKey(uint32_t code, FunctionalKey* key);
+
+// Modifier bits as control-key state.  Which of the left and right keys is
+// held is known only from the modifier keys' own events (held: bits
+// 1 << Modifier); without them the left one is reported.  Super, Hyper and
+// Meta have no counterpart and are left out.
+uint32_t ModifierState(int bits, uint8_t held);
+
+// One key as the protocol reports it: code is the key's number (the
+// unshifted character, or a functional key number), shifted and base its
+// alternates (0 when not sent), mods 1 + the modifier bits, event press,
+// repeat or release, text the first character the key types (0 when not
+// sent).
+struct KeyReport {
+  uint32_t code;
+  uint32_t shifted;
+  uint32_t base;
+  int mods;
+  int event;
+  char32_t text;
+};
+
+enum class Outcome : uint8_t { None, Key, Interrupt };
+
+// The key event of a report.  held is updated by the modifier keys' own
+// events.  Ctrl+C pressed, where the terminal's interrupt character is 3
+// (interruptCharacter, -1 for none), is the interrupt and no key.
+Outcome Translate(const KeyReport& report, int interruptCharacter, uint8_t* held,
+                  KEY_EVENT_RECORD* event);
 
 }  // namespace platform::kitty

@@ -1,0 +1,76 @@
+#include "core/terminal/terminal_replies.h"
+
+namespace platform {
+
+bool TerminalReplies::NoteQuerySent(Query query) {
+  if (count_ == MaxOutstanding) return false;
+  sent_[count_++] = query;
+  return true;
+}
+
+int TerminalReplies::Outstanding(Query query) const {
+  int n = 0;
+  for (int i = 0; i < count_; ++i) n += sent_[i] == query ? 1 : 0;
+  return n;
+}
+
+bool TerminalReplies::Answer(Query query) {
+  int at = 0;
+  while (at < count_ && sent_[at] != query) ++at;
+  if (at == count_) return false;
+  // Earlier DA1 queries stay: a terminal answers every one of them.
+  int kept = 0;
+  for (int i = 0; i < at; ++i) {
+    if (query != Query::DeviceAttributes && sent_[i] == Query::DeviceAttributes) sent_[kept++] = sent_[i];
+  }
+  for (int i = at + 1; i < count_; ++i) sent_[kept++] = sent_[i];
+  count_ = kept;
+  return true;
+}
+
+bool TerminalReplies::Take(const ControlSequence& s) {
+  const char marker = s.Marker();
+  if (marker == '?' && s.intermediate == 0) {
+    if (s.final == 'c') {
+      Answer(Query::DeviceAttributes);
+      haveDeviceAttributes_ = true;
+    } else if (s.final == 'u') {
+      Answer(Query::KeyboardFlags);
+      haveKeyboardFlags_ = true;
+      keyboardFlags_ = s.Parameter(0, 0);
+    }
+    return true;
+  }
+  if (marker != 0) return true;
+  if (s.final == 'R' && s.intermediate == 0 && s.Parameter(1, -1) >= 0 &&
+      Answer(Query::CursorPosition)) {
+    haveCursorReport_ = true;
+    reportRow_ = s.Parameter(0, 1);
+    reportCol_ = s.Parameter(1, 1);
+    return true;
+  }
+  return false;
+}
+
+bool TerminalReplies::TakeCursorReport(int* row, int* col) {
+  if (!haveCursorReport_) return false;
+  haveCursorReport_ = false;
+  *row = reportRow_;
+  *col = reportCol_;
+  return true;
+}
+
+bool TerminalReplies::TakeDeviceAttributes() {
+  const bool had = haveDeviceAttributes_;
+  haveDeviceAttributes_ = false;
+  return had;
+}
+
+bool TerminalReplies::TakeKeyboardFlags(int* flags) {
+  if (!haveKeyboardFlags_) return false;
+  haveKeyboardFlags_ = false;
+  *flags = keyboardFlags_;
+  return true;
+}
+
+}  // namespace platform
