@@ -14,6 +14,7 @@
 #include "core/frame.h"
 #include "core/handleio.h"
 #include "core/platform.h"
+#include "core/posix/terminal_device.h"
 
 namespace {
 
@@ -263,8 +264,11 @@ TEST_F(HandleIo, AWriteToTheTerminalSendsTheConsoleDrawingFirst) {
   platform::InstallConsoleBackends(&backend, nullptr);
   int savedStderr = dup(2);
   dup2(slave, 2);
+  // The terminal device is told at start-up which standard handles are it.
+  platform::Terminal.isTerminal[2] = true;
   uint32_t written = 0;
   EXPECT_TRUE(platform::WriteFile(2, "report", 6, &written));
+  platform::Terminal.isTerminal[2] = false;
   dup2(savedStderr, 2);
   close(savedStderr);
   EXPECT_EQ(written, 6u);

@@ -4,17 +4,22 @@
 // teletype stream; standard input on a terminal is decoded from raw input,
 // anything else is read byte by byte as key presses.  A test that installed
 // its own backends before start-up keeps them.
+//
+// The keys come from one decoded input either way; what it reports is
+// acted on here: the end of the keys ends the program as when its console
+// is closed, and the interrupt key interrupts as the terminal's own
+// interrupt character does.
 #include <errno.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "core/console_backend.h"
+#include "core/posix/decoded_input.h"
 #include "core/posix/restore.h"
 #include "core/posix/restore_signals.h"
-#include "core/posix/stream_input.h"
 #include "core/posix/stream_output.h"
 #include "core/posix/terminal_device.h"
-#include "core/posix/terminal_input.h"
 #include "core/posix/terminal_output.h"
 #include "core/terminal/sequences.h"
 
@@ -25,17 +30,40 @@ constexpr int QueryTimeoutMs = 300;
 
 TerminalOutput::Shadow TheTerminalShadow;
 TerminalOutput TheTerminalOutput(TheTerminalShadow);
-TerminalInput TheTerminalInput;
 StreamOutput TheStreamOutput;
-StreamInput TheStreamInput;
+DecodedInput TheKeys;
+
+void ActOn(DecodedInput::Outcome outcome) {
+  if (outcome == DecodedInput::Outcome::Interrupt) raise(SIGINT);
+  // No key can come any more: the program ends as when its console is
+  // closed, with no report.
+  if (outcome == DecodedInput::Outcome::Ended) ExitProcess(0);
+}
+
+class ConsoleKeys final : public ConsoleInputBackend {
+ public:
+  uint32_t PendingEvents() override {
+    ActOn(TheKeys.Take());
+    return static_cast<uint32_t>(TheKeys.Count());
+  }
+  bool ReadEvent(INPUT_RECORD* record) override { return TheKeys.Pop(record); }
+  // What has been drawn goes out before the wait.
+  void Wait(uint32_t) override {
+    if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->FlushPending();
+    TheKeys.Wait();
+  }
+  void Restore() override { restore::RestoreTerminal(); }
+};
+
+ConsoleKeys TheConsoleKeys;
 
 // One round trip at start-up: where the cursor stands (when the output is
 // the terminal) and whether the terminal speaks the kitty keyboard protocol
 // (when the keys come from it).  Keys typed before the answers go to the
-// input backend in order.
+// input in order.
 terminal::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal) {
   KeyDecoder scratch;
-  KeyDecoder& keys = inputIsTerminal ? TheTerminalInput.Decoder() : scratch;
+  KeyDecoder& keys = inputIsTerminal ? TheKeys.Decoder() : scratch;
   return terminal::QueryTerminal(keys, QueryTimeoutMs, outputIsTerminal, inputIsTerminal);
 }
 
@@ -51,7 +79,12 @@ void InitConsolePlatform() {
   if (terminal::OpenDevice(inputIsTerminal, outputIsTerminal)) {
     InstallRestoreSignals();
     const terminal::SpecialCharacters special = terminal::EnterRawMode();
-    if (inputIsTerminal) TheTerminalInput.Start(STDIN_FILENO, special.erase, special.interrupt);
+    if (inputIsTerminal) {
+      KeyDecoderOptions options;
+      options.eraseCharacter = special.erase;
+      options.interruptCharacter = special.interrupt;
+      TheKeys.Start(STDIN_FILENO, options, true);
+    }
     // Alt as an ESC prefix, and the keypad in application mode, where it
     // tells keypad Enter and slash from the main keys.
     restore::SetMode(seq::MetaSendsEscape, seq::MetaSendsEscapeOff);
@@ -60,15 +93,18 @@ void InitConsolePlatform() {
       restore::SetMode(nullptr, seq::DefaultColours);
       restore::SetMode(seq::AutowrapOff, seq::AutowrapOn);
     }
-    const terminal::Answers answers = AskTerminal(inputIsTerminal, outputIsTerminal);
-    restore::NoteStartupAnswer(answers.deviceAttributes);
+    // The cursor is asked of the terminal the output is drawn on.
+    const bool askCursor = outputIsTerminal && terminal::IsTerminalHandle(STDOUT_FILENO);
+    const terminal::Answers answers = AskTerminal(inputIsTerminal, askCursor);
     // Key releases, left and right modifiers and the keypad apart from the
     // cursor block, where the terminal can report them.
     if (inputIsTerminal && answers.keyboardProtocol) {
       restore::SetMode(seq::KeyboardFlagsPush, seq::KeyboardFlagsPop);
       // Ctrl+C is then a key sequence, not the terminal's interrupt: it is
       // looked for while the program draws, too.
-      TheTerminalOutput.SetWhileDrawing([] { TheTerminalInput.TakeInterrupt(); });
+      TheTerminalOutput.SetWhileDrawing([] {
+        if (TheKeys.Interrupted()) raise(SIGINT);
+      });
     }
     if (outputIsTerminal) {
       const terminal::Size size = terminal::WindowSize();
@@ -79,7 +115,7 @@ void InitConsolePlatform() {
         row = answers.row;
         col = answers.col;
       } else {
-        restore::WriteAll(STDOUT_FILENO, seq::FreshLine, sizeof seq::FreshLine - 1);
+        terminal::WriteAll(STDOUT_FILENO, seq::FreshLine, sizeof seq::FreshLine - 1);
       }
       TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, answers.cursorKnown);
       TheTerminalOutput.SetLineFeedReturns(terminal::LineFeedReturns());
@@ -94,12 +130,13 @@ void InitConsolePlatform() {
     }
   }
   if (chooseInput) {
-    if (inputIsTerminal) {
-      InstallConsoleBackends(nullptr, &TheTerminalInput);
-    } else {
-      TheStreamInput.Start(STDIN_FILENO);
-      InstallConsoleBackends(nullptr, &TheStreamInput);
+    if (!inputIsTerminal) {
+      KeyDecoderOptions options;
+      options.eraseCharacter = 0x08;  // a BS byte is Backspace, DEL the other
+      options.lineEndsAreEnter = true;
+      TheKeys.Start(STDIN_FILENO, options, false);
     }
+    InstallConsoleBackends(nullptr, &TheConsoleKeys);
   }
 }
 

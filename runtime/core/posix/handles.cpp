@@ -29,8 +29,10 @@
 #include <cerrno>
 
 #include "core/console_backend.h"
-#include "core/posix/process_setup.h"
 #include "core/platform.h"
+#include "core/posix/process_setup.h"
+#include "core/posix/restore.h"
+#include "core/posix/terminal_device.h"
 
 extern "C" char __executable_start;  // first byte of the executable's image
 
@@ -85,10 +87,10 @@ uint32_t LastErrorFromErrno(int error) {
   }
 }
 
-// Standard output or standard error on a terminal shares the device with
-// the console output backend, whose drawing must go out first.
+// Standard output or standard error on the terminal shares the device
+// with the console output backend, whose drawing must go out first.
 bool SharesConsoleDevice(THandle handle) {
-  return (handle == STDOUT_FILENO || handle == STDERR_FILENO) && isatty(handle) == 1;
+  return (handle == STDOUT_FILENO || handle == STDERR_FILENO) && terminal::IsTerminalHandle(handle);
 }
 
 }  // namespace
@@ -128,28 +130,19 @@ bool ReadFile(THandle handle, void* bytes, uint32_t count, uint32_t* read) {
   return true;
 }
 
-// Writes all bytes: interrupted and partial writes are continued, so a
-// short count means the device took no more.
+// Writes all bytes through the one write loop, so a short count means the
+// device took no more.
 bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
-  ConsoleOutputBackend* console = ActiveOutputBackend();
-  if (console != nullptr && SharesConsoleDevice(handle)) console->FlushPending();
+  const bool shared = SharesConsoleDevice(handle);
+  ConsoleOutputBackend* console = shared ? ActiveOutputBackend() : nullptr;
+  if (console != nullptr) console->FlushPending();
   const char* next = static_cast<const char*>(bytes);
-  uint32_t done = 0;
-  bool ok = true;
-  while (done < count) {
-    ssize_t n = ::write(handle, next + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      LastError = LastErrorFromErrno(errno);
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    done += static_cast<uint32_t>(n);
-  }
-  if (console != nullptr && done > 0 && SharesConsoleDevice(handle)) console->DeviceWritten(next, done);
-  if (written != nullptr) *written = done;
-  return ok;
+  size_t done = 0;
+  const int error = terminal::WriteAll(handle, next, count, &done);
+  if (error != 0) LastError = LastErrorFromErrno(error);
+  if (console != nullptr && done > 0) console->DeviceWritten(next, static_cast<uint32_t>(done));
+  if (written != nullptr) *written = static_cast<uint32_t>(done);
+  return error == 0;
 }
 
 uint32_t GetLastError() { return LastError; }
@@ -180,8 +173,10 @@ void IgnoreBrokenPipe() {
 }
 
 // Gives the console back before the process ends; only async-signal-safe
-// steps, so a fault path may end the process the same way.
+// steps, so a fault path may end the process the same way.  What is still
+// drawn goes out in full; a failure of it no longer changes the ending.
 void ExitProcess(uint32_t code) {
+  terminal::BeginExit();
   if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->Restore();
   if (ConsoleInputBackend* input = ActiveInputBackend()) input->Restore();
   _exit(static_cast<int>(code));

@@ -1,39 +1,17 @@
 #include "core/posix/restore.h"
 
-#include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <time.h>
-#include <unistd.h>
 
+#include "core/posix/terminal_device.h"
 #include "core/terminal/sequences.h"
 
 namespace platform::restore {
 namespace {
 
-struct Mode {
-  const char* on;
-  const char* off;
-};
-
-constexpr int MaxModes = 16;
-constexpr int DrainMs = 200;
-constexpr int AnsweringDrainMs = 1000;
-
-int DeviceFd = -1;
-int DeviceOutFd = -1;
-Mode Modes[MaxModes];
-int ModeCount = 0;
-termios Original;
-termios Raw;
-bool HaveTermios = false;
-// Whether the terminal answered DA1 at start-up, and how many DA1 answers
-// may still be on their way from then.
-bool Answers = false;
-int AnswersDue = 0;
-// Set once the changes are undone for good; read in signal handlers.
-volatile sig_atomic_t Restored = 0;
-volatile sig_atomic_t Suspended = 0;
+// After the answers that are due, what the terminal sends within this
+// time still belongs to them (a terminal that answers twice).
+constexpr int AnswerQuietMs = 30;
 
 unsigned long Length(const char* s) {
   unsigned long n = 0;
@@ -47,143 +25,130 @@ long NowMs() {
   return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
 }
 
-// Sends every undo, newest first, in one write.
-void SendUndo() {
+// Sends every `off` (undo, newest first) or every `on`, in one write.
+void SendModes(bool undo) {
+  if (Terminal.outputFd < 0) return;
   char bytes[256];
   unsigned long n = 0;
-  for (int i = ModeCount - 1; i >= 0; --i) {
-    if (Modes[i].off == nullptr) continue;
-    unsigned long len = Length(Modes[i].off);
+  for (int k = 0; k < Terminal.modeCount; ++k) {
+    const TerminalDevice::Mode& mode = Terminal.modes[undo ? Terminal.modeCount - 1 - k : k];
+    const char* text = undo ? mode.off : mode.on;
+    if (text == nullptr) continue;
+    const unsigned long len = Length(text);
     if (n + len > sizeof bytes) break;
-    for (unsigned long k = 0; k < len; ++k) bytes[n++] = Modes[i].off[k];
+    for (unsigned long i = 0; i < len; ++i) bytes[n++] = text[i];
   }
-  if (n > 0) WriteAll(DeviceOutFd, bytes, n);
+  if (n > 0) terminal::WriteAll(Terminal.outputFd, bytes, n);
 }
 
-void SendModes() {
-  char bytes[256];
-  unsigned long n = 0;
-  for (int i = 0; i < ModeCount; ++i) {
-    if (Modes[i].on == nullptr) continue;
-    unsigned long len = Length(Modes[i].on);
-    if (n + len > sizeof bytes) break;
-    for (unsigned long k = 0; k < len; ++k) bytes[n++] = Modes[i].on[k];
-  }
-  if (n > 0) WriteAll(DeviceOutFd, bytes, n);
-}
+// Counts DA1 answers (CSI ? ... c) in what arrives, across reads.
+struct Drain {
+  int due;
+  enum { Ground, Escape, Csi, Private } state;
+};
 
-// Asks for the primary device attributes and reads until the answer
-// (CSI ? ... c), and every earlier one still due, has come, the time is up
-// or the terminal is gone.  Whatever else arrives meanwhile (late answers,
-// keys typed at the end) is dropped.
-void DrainAnswers() {
-  if (!HaveTermios) return;  // without raw input the answer would be echoed
-  if (!WriteAll(DeviceOutFd, seq::DeviceAttributesQuery, Length(seq::DeviceAttributesQuery))) return;
-  int due = AnswersDue + 1;
-  enum { Ground, Escape, Csi, Private } state = Ground;
-  const long end = NowMs() + (Answers ? AnsweringDrainMs : DrainMs);
-  for (;;) {
-    long left = end - NowMs();
-    if (left <= 0) return;
-    pollfd p{DeviceFd, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (p.revents & POLLIN) == 0) return;
-    char bytes[64];
-    ssize_t got = read(DeviceFd, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    for (ssize_t i = 0; i < got; ++i) {
-      char c = bytes[i];
-      if (c == '\x1b') {
-        state = Escape;
-      } else if (state == Escape) {
-        state = c == '[' ? Csi : Ground;
-      } else if (state == Csi) {
-        state = c == '?' ? Private : Ground;
-      } else if (state == Private) {
-        if (c == 'c' && --due == 0) return;
-        if (c == 'c') state = Ground;
-        if (!((c >= '0' && c <= '9') || c == ';')) state = Ground;
-      }
+bool CountAnswers(void* context, const char* bytes, long count) {
+  Drain& d = *static_cast<Drain*>(context);
+  for (long i = 0; i < count; ++i) {
+    const char c = bytes[i];
+    if (c == '\x1b') {
+      d.state = Drain::Escape;
+    } else if (d.state == Drain::Escape) {
+      d.state = c == '[' ? Drain::Csi : Drain::Ground;
+    } else if (d.state == Drain::Csi) {
+      d.state = c == '?' ? Drain::Private : Drain::Ground;
+    } else if (d.state == Drain::Private) {
+      if (c == 'c') --d.due;
+      if (!((c >= '0' && c <= '9') || c == ';')) d.state = Drain::Ground;
     }
   }
+  return d.due <= 0;
+}
+
+bool AnyBytes(void*, const char*, long) { return true; }
+
+// Asks for the primary device attributes and reads until the answer, and
+// every earlier one still due, has come, then while more follows at once;
+// the time is bounded, and a terminal that is gone ends it.  Whatever else
+// arrives meanwhile (late answers, keys typed at the end) is dropped.
+void DrainAnswers() {
+  if (!terminal::CanAsk()) return;  // without raw input the answer would be echoed
+  const char* query = seq::DeviceAttributesQuery;
+  if (terminal::WriteAll(Terminal.outputFd, query, Length(query)) != 0) return;
+  Drain drain{Terminal.answersDue + 1, Drain::Ground};
+  const long end = NowMs() + AnswerWaitMs;
+  if (!terminal::ReadUntil(Terminal.answerFd, AnswerWaitMs, CountAnswers, &drain)) return;
+  while (NowMs() < end && terminal::ReadUntil(Terminal.answerFd, AnswerQuietMs, AnyBytes, nullptr)) {
+  }
+}
+
+// The keys a terminal turns into signals, once its modes are its own again.
+void BlockKeySignals() {
+  sigset_t keys;
+  sigemptyset(&keys);
+  sigaddset(&keys, SIGINT);
+  sigaddset(&keys, SIGQUIT);
+  sigaddset(&keys, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &keys, nullptr);
 }
 
 }  // namespace
 
 bool WriteAll(int fd, const char* bytes, unsigned long count) {
-  while (count > 0) {
-    ssize_t n = write(fd, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, 1000) <= 0) return false;
-        continue;
-      }
-      return false;
-    }
-    if (n == 0) return false;
-    bytes += n;
-    count -= static_cast<unsigned long>(n);
-  }
-  return true;
+  return terminal::WriteAll(fd, bytes, count) == 0;
 }
-
-void SetDevice(int readFd, int writeFd) {
-  DeviceFd = readFd;
-  DeviceOutFd = writeFd;
-}
-int Device() { return DeviceFd; }
-int DeviceOutput() { return DeviceOutFd; }
 
 void SetMode(const char* on, const char* off) {
-  if (ModeCount == MaxModes || DeviceFd < 0) return;
-  Modes[ModeCount++] = Mode{on, off};
-  if (on != nullptr) WriteAll(DeviceOutFd, on, Length(on));
+  if (Terminal.modeCount == TerminalDevice::MaxModes || Terminal.outputFd < 0) return;
+  Terminal.modes[Terminal.modeCount++] = TerminalDevice::Mode{on, off};
+  if (on != nullptr) terminal::WriteAll(Terminal.outputFd, on, Length(on));
 }
 
 bool SetTermios(const termios& original, const termios& raw) {
-  if (DeviceFd < 0) return false;
-  Original = original;
-  Raw = raw;
-  HaveTermios = true;
-  return tcsetattr(DeviceFd, TCSANOW, &Raw) == 0;
+  if (Terminal.fd < 0) return false;
+  Terminal.original = original;
+  Terminal.raw = raw;
+  Terminal.haveTermios = true;
+  return tcsetattr(Terminal.fd, TCSANOW, &Terminal.raw) == 0;
 }
 
-void NoteStartupAnswer(bool answered) {
-  Answers = answered;
-  AnswersDue = answered ? 0 : 1;
+bool Changed() {
+  return Terminal.fd >= 0 && Terminal.restored == 0 && (Terminal.haveTermios || Terminal.modeCount > 0);
 }
 
-bool Changed() { return DeviceFd >= 0 && Restored == 0 && (HaveTermios || ModeCount > 0); }
+void BeginLeaving() {
+  if (Terminal.leaving != 0) return;
+  Terminal.leaveDeadlineMs = NowMs() + LeaveOutputMs;
+  Terminal.leaving = 1;
+}
 
 void RestoreTerminal() {
-  if (DeviceFd < 0 || Restored != 0) return;
-  Restored = 1;
-  if (Suspended == 0) {
-    SendUndo();
+  BeginLeaving();
+  if (Terminal.fd < 0 || Terminal.restored != 0) return;
+  Terminal.restored = 1;
+  BlockKeySignals();
+  if (Terminal.suspended == 0) {
+    SendModes(true);
     DrainAnswers();
   }
-  if (HaveTermios) tcsetattr(DeviceFd, TCSANOW, &Original);
+  if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.original);
 }
 
 void SuspendTerminal() {
-  if (DeviceFd < 0 || Restored != 0 || Suspended != 0) return;
-  Suspended = 1;
-  SendUndo();
-  if (HaveTermios) tcsetattr(DeviceFd, TCSANOW, &Original);
+  if (Terminal.fd < 0 || Terminal.restored != 0 || Terminal.suspended != 0) return;
+  Terminal.suspended = 1;
+  SendModes(true);
+  if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.original);
 }
 
 void ResumeTerminal() {
-  if (DeviceFd < 0 || Restored != 0) return;
+  if (Terminal.fd < 0 || Terminal.restored != 0) return;
   // Whatever the shell did meanwhile (and even when the stop came without
   // a chance to undo), the modes are ours again; what was found at start-up
   // stays what the restore gives back.
-  Suspended = 0;
-  if (HaveTermios) tcsetattr(DeviceFd, TCSANOW, &Raw);
-  SendModes();
+  Terminal.suspended = 0;
+  if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.raw);
+  SendModes(false);
 }
 
 }  // namespace platform::restore

@@ -1,7 +1,7 @@
 #include "core/posix/stream_output.h"
 
+#include "core/posix/terminal_device.h"
 #include "core/terminal/cp1252.h"
-#include "core/posix/restore.h"
 #include "core/terminal/sequences.h"
 
 namespace platform {
@@ -15,10 +15,10 @@ void StreamOutput::Start(int fd) {
 
 bool StreamOutput::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
   if (info == nullptr) return false;
-  info->dwSize = COORD{Width, Height};
+  info->dwSize = COORD{INT16_MAX, INT16_MAX};
   info->dwCursorPosition = cursor_;
   info->wAttributes = 7;
-  info->srWindow = SMALL_RECT{0, 0, Width - 1, Height - 1};
+  info->srWindow = SMALL_RECT{0, 0, NoWindowEdge, NoWindowEdge};
   info->dwMaximumWindowSize = info->dwSize;
   return true;
 }
@@ -33,20 +33,19 @@ bool StreamOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
 // The head follows the cursor at once, so that a line end typed at a
 // prompt is in the transcript before whatever comes next.
 bool StreamOutput::SetCursorPosition(COORD position) {
-  if (position.X < 0 || position.Y < 0) return false;
   cursor_ = position;
-  MoveHead(position.Y, position.X);
+  MoveHead(position);
   Send();
   return true;
 }
 
 bool StreamOutput::WriteCharacters(const char* chars, uint32_t length, COORD position,
                                    uint32_t* written) {
-  if (chars == nullptr || position.X < 0 || position.Y < 0) {
+  if (chars == nullptr) {
     if (written != nullptr) *written = 0;
     return false;
   }
-  MoveHead(position.Y, position.X);
+  MoveHead(position);
   for (uint32_t i = 0; i < length; ++i) {
     char utf8[4];
     Append(utf8, cp1252::EncodeUtf8(cp1252::DisplayCharacter(static_cast<uint8_t>(chars[i])), utf8));
@@ -62,13 +61,8 @@ bool StreamOutput::WriteAttributes(const uint16_t* attributes, uint32_t length, 
   return attributes != nullptr;
 }
 
-// Rows moving up take the head's row number with them; what scrolled is on
-// paper already.
-bool StreamOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT*, COORD destination,
-                          const CHAR_INFO&) {
-  const int dy = destination.Y - scroll.Top;
-  if (dy < 0 && headRow_ >= destination.Y) headRow_ += dy;
-  if (dy < 0 && cursor_.Y >= destination.Y) cursor_.Y = static_cast<int16_t>(cursor_.Y + dy);
+// Without a window the driver never scrolls; what would scroll is on paper.
+bool StreamOutput::Scroll(const SMALL_RECT&, const SMALL_RECT*, COORD, const CHAR_INFO&) {
   return true;
 }
 
@@ -78,12 +72,19 @@ bool StreamOutput::SetOutputCP(uint32_t codePage) {
   return true;
 }
 
-void StreamOutput::MoveHead(int row, int col) {
-  if (row > headRow_) {
+// The driver moves its cursor a row down (LF), to the left column (CR), a
+// column back (BS) or on past what it put; in 16-bit coordinates each is
+// a short step from the head, whichever way the numbers wrapped.  Column
+// 0 is the start of the line (CR), never a step back across a wrap.
+void StreamOutput::MoveHead(COORD to) {
+  const uint16_t row = static_cast<uint16_t>(to.Y);
+  const uint16_t col = static_cast<uint16_t>(to.X);
+  const int16_t down = static_cast<int16_t>(row - headRow_);
+  if (down > 0) {
     // Down to the start of a line is a line end; down in the same column a
     // line feed alone.
     const bool lineEnd = col == 0;
-    for (int i = headRow_; i < row; ++i) {
+    for (int i = 0; i < down; ++i) {
       if (lineEnd) {
         Append(seq::FreshLine, sizeof seq::FreshLine - 1);
       } else {
@@ -91,17 +92,16 @@ void StreamOutput::MoveHead(int row, int col) {
       }
     }
     if (lineEnd) headCol_ = 0;
-    headRow_ = row;
   }
   // A teletype cannot go up; it stays on its line.
-  if (col < headCol_) {
-    if (col == 0) {
-      Append(&seq::CarriageReturn, 1);
-    } else {
-      for (int i = col; i < headCol_; ++i) Append(&seq::Backspace, 1);
-    }
+  headRow_ = row;
+  if (col == headCol_) return;
+  if (col == 0) {
+    Append(&seq::CarriageReturn, 1);
   } else {
-    for (int i = headCol_; i < col; ++i) Append(" ", 1);
+    const int16_t right = static_cast<int16_t>(col - headCol_);
+    for (int i = 0; i < right; ++i) Append(" ", 1);
+    for (int i = right; i < 0; ++i) Append(&seq::Backspace, 1);
   }
   headCol_ = col;
 }
@@ -112,8 +112,9 @@ void StreamOutput::Append(const char* bytes, int count) {
 }
 
 void StreamOutput::Send() {
-  if (pendingLength_ > 0) restore::WriteAll(fd_, pending_, static_cast<unsigned long>(pendingLength_));
+  const int length = pendingLength_;
   pendingLength_ = 0;
+  if (length > 0) terminal::SendConsoleOutput(fd_, pending_, static_cast<size_t>(length));
 }
 
 }  // namespace platform

@@ -3,9 +3,14 @@
 // between them as the bytes a teletype takes (CR LF to the start of the
 // next line, LF alone down one line in the same column, BS back one column,
 // CR back to the start, blanks forward).  Attributes, bells and scrolling
-// leave no trace; the window is wide and tall enough that the driver never
-// wraps.  The echo of typed keys is part of it, so a transcript reads like
-// the screen.
+// leave no trace.  The echo of typed keys is part of it, so a transcript
+// reads like the screen.
+//
+// A transcript has no window: the one reported ends at column and row -1
+// (Right and Bottom -2), which the driver takes as 0xFFFFFFFF, so it never
+// wraps a line nor scrolls.  Its 16-bit cell coordinates then wrap around
+// on a long line (and after many lines), and the head follows them as
+// steps from where it stands.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +21,7 @@ namespace platform {
 
 class StreamOutput final : public ConsoleOutputBackend {
  public:
-  static constexpr int16_t Width = 32000;
-  static constexpr int16_t Height = 32000;
+  static constexpr int16_t NoWindowEdge = -2;
 
   void Start(int fd);
 
@@ -36,14 +40,15 @@ class StreamOutput final : public ConsoleOutputBackend {
   void Restore() override { Send(); }
 
  private:
-  void MoveHead(int row, int col);
+  void MoveHead(COORD to);
   void Append(const char* bytes, int count);
   void Send();
 
   int fd_ = 1;
   COORD cursor_{0, 0};
-  int headRow_ = 0;  // where the teletype's head stands
-  int headCol_ = 0;
+  // Where the teletype's head stands, in the driver's 16-bit coordinates.
+  uint16_t headRow_ = 0;
+  uint16_t headCol_ = 0;
   uint32_t codePage_ = 437;
 
   static constexpr int PendingCapacity = 16 * 1024;

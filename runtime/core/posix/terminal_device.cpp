@@ -1,31 +1,74 @@
 #include "core/posix/terminal_device.h"
 
-#include <errno.h>
-#include <poll.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/posix/restore.h"
 #include "core/terminal/sequences.h"
 
-namespace platform::terminal {
+namespace platform {
+
+TerminalDevice Terminal;
+
+namespace terminal {
+namespace {
+
+bool SameDevice(int a, int b) {
+  struct stat x, y;
+  return fstat(a, &x) == 0 && fstat(b, &y) == 0 && S_ISCHR(x.st_mode) && x.st_rdev == y.st_rdev;
+}
+
+int AccessMode(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags < 0 ? -1 : (flags & O_ACCMODE);
+}
+
+// The controlling terminal opened for reading and writing, when it is the
+// terminal `fd` is; -1 otherwise.  Kept above the standard handles, so that
+// a closed one is never taken for it.
+int OpenControllingTerminal(int fd) {
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0 && tty <= STDERR_FILENO) {
+    const int high = fcntl(tty, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(tty);
+    tty = high;
+  }
+  if (tty >= 0 && !SameDevice(tty, fd)) {
+    close(tty);
+    tty = -1;
+  }
+  return tty;
+}
+
+}  // namespace
 
 bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
-  if (inputIsTerminal) {
-    restore::SetDevice(STDIN_FILENO, outputIsTerminal ? STDOUT_FILENO : STDIN_FILENO);
-  } else if (outputIsTerminal) {
-    restore::SetDevice(STDOUT_FILENO, STDOUT_FILENO);
+  const int fd = inputIsTerminal ? STDIN_FILENO : outputIsTerminal ? STDOUT_FILENO : -1;
+  if (fd < 0) return false;
+  Terminal.fd = fd;
+  for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
+    Terminal.isTerminal[handle] = handle == fd || (isatty(handle) == 1 && SameDevice(handle, fd));
+  }
+  const int mode = AccessMode(fd);
+  if (mode == O_RDWR) {
+    Terminal.outputFd = Terminal.answerFd = fd;
+  } else if (const int tty = OpenControllingTerminal(fd); tty >= 0) {
+    // Standard output that the terminal was opened write-only for (or input
+    // read-only): its answers would reach whoever reads it next.
+    Terminal.outputFd = Terminal.answerFd = tty;
+    Terminal.ownsAnswerFd = true;
   } else {
-    return false;
+    Terminal.outputFd = mode == O_WRONLY ? fd : -1;
+    Terminal.answerFd = -1;
   }
   return true;
 }
 
 Size WindowSize() {
   winsize size{};
-  const int fds[2] = {STDOUT_FILENO, restore::Device()};
+  const int fds[2] = {STDOUT_FILENO, Terminal.fd};
   for (int fd : fds) {
     if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       return Size{size.ws_row, size.ws_col};
@@ -35,7 +78,7 @@ Size WindowSize() {
 }
 
 SpecialCharacters EnterRawMode() {
-  const int fd = restore::Device();
+  const int fd = Terminal.fd;
   termios original;
   if (fd < 0 || tcgetattr(fd, &original) != 0) return SpecialCharacters{0x7F, -1};
   termios raw = original;
@@ -63,75 +106,70 @@ SpecialCharacters EnterRawMode() {
 
 bool LineFeedReturns() {
   termios t;
-  const int fd = restore::Device();
+  const int fd = Terminal.fd;
   if (fd < 0 || tcgetattr(fd, &t) != 0) return true;
   return (t.c_oflag & OPOST) != 0 && (t.c_oflag & ONLCR) != 0;
 }
 
-uint32_t NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<uint32_t>(t.tv_sec * 1000ULL + t.tv_nsec / 1000000ULL);
-}
-
-bool ReadInto(int fd, KeyDecoder& keys) {
-  // Each byte gives at most two events (a held byte and itself).
-  while (keys.Room() >= 8) {
-    pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return true;
-    if ((p.revents & POLLIN) == 0) return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
-    char bytes[64];
-    size_t room = static_cast<size_t>(keys.Room() / 2);
-    ssize_t got = read(fd, bytes, room < sizeof bytes ? room : sizeof bytes);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (got <= 0) return false;  // readable but nothing: hung up
-    keys.Feed(bytes, static_cast<size_t>(got), NowMs());
+void NoteAnswers(KeyDecoder& keys) {
+  while (keys.TakeDeviceAttributes()) {
+    Terminal.answered = true;
+    if (Terminal.answersDue > 0) --Terminal.answersDue;
   }
-  return true;
 }
 
-Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard) {
+namespace {
+
+struct Query {
+  KeyDecoder* keys;
   Answers answers;
-  const int fd = restore::Device();
-  if (fd < 0 || (!askCursor && !askKeyboard)) return answers;
-  const char* query = askCursor && askKeyboard ? seq::CursorAndKeyboardQuery
-                      : askCursor              ? seq::CursorOnlyQuery
-                                               : seq::KeyboardOnlyQuery;
-  unsigned long length = 0;
-  while (query[length] != '\0') ++length;
-  if (askCursor) keys.ExpectCursorReport();
-  if (!restore::WriteAll(restore::DeviceOutput(), query, length)) return answers;
-  const uint32_t end = NowMs() + static_cast<uint32_t>(timeoutMs);
-  for (;;) {
+};
+
+// Each byte on its own, so that each DA1 answer is counted.
+bool TakeAnswers(void* context, const char* bytes, long count) {
+  Query& q = *static_cast<Query*>(context);
+  const uint32_t now = NowMs();
+  for (long i = 0; i < count; ++i) {
+    q.keys->Feed(static_cast<uint8_t>(bytes[i]), now);
     int r = 0, c = 0;
-    if (keys.TakeCursorReport(&r, &c)) {
-      answers.cursorKnown = true;
-      answers.row = r - 1;
-      answers.col = c - 1;
+    if (q.keys->TakeCursorReport(&r, &c)) {
+      q.answers.cursorKnown = true;
+      q.answers.row = r - 1;
+      q.answers.col = c - 1;
     }
     int flags = 0;
-    if (keys.TakeKeyboardFlags(&flags)) {
-      answers.keyboardProtocol = true;
-      answers.keyboardFlags = flags;
+    if (q.keys->TakeKeyboardFlags(&flags)) {
+      q.answers.keyboardProtocol = true;
+      q.answers.keyboardFlags = flags;
     }
-    // DA1 comes last: what has not come before it will not come.  Start-up
-    // waits for it even when the other answers are in, so that no answer of
-    // ours is still on its way afterwards: one arriving once the terminal is
-    // given back would be echoed, and would end the exit's drain too early.
-    if (keys.TakeDeviceAttributes()) {
-      answers.deviceAttributes = true;
-      return answers;
+    if (q.keys->TakeDeviceAttributes()) {
+      q.answers.deviceAttributes = true;
+      Terminal.answered = true;
+      if (Terminal.answersDue > 0) --Terminal.answersDue;
     }
-    const int32_t left = static_cast<int32_t>(end - NowMs());
-    if (left <= 0) return answers;
-    pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, left);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return answers;
-    if (!ReadInto(fd, keys)) return answers;
   }
+  // DA1 comes last: what has not come before it will not come.  Start-up
+  // waits for it even when the other answers are in, so that no answer of
+  // ours is still on its way afterwards.
+  return q.answers.deviceAttributes;
 }
 
-}  // namespace platform::terminal
+}  // namespace
+
+Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard) {
+  Query query{&keys, {}};
+  if (!CanAsk() || (!askCursor && !askKeyboard)) return query.answers;
+  const char* text = askCursor && askKeyboard ? seq::CursorAndKeyboardQuery
+                     : askCursor              ? seq::CursorOnlyQuery
+                                              : seq::KeyboardOnlyQuery;
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  if (askCursor) keys.ExpectCursorReport();
+  if (WriteAll(Terminal.outputFd, text, length) != 0) return query.answers;
+  ++Terminal.answersDue;
+  ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
+  return query.answers;
+}
+
+}  // namespace terminal
+}  // namespace platform

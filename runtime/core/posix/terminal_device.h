@@ -1,22 +1,76 @@
-// The terminal as a device: which descriptor controls it, its size, raw
-// input, and the start-up cursor query.  Owns termios and ioctl; every
-// change goes through restore.h so that it is undone on the way out.
+// The terminal the program runs on, as one device: which standard handles
+// are it (told once at start-up), the descriptors its modes, queries and
+// answers go through, both termios states, the stack of modes to undo, and
+// whether it is given back for a stop or for good.  Every byte the runtime
+// writes to a terminal, pipe or file goes through the one write loop here;
+// every byte it reads from the terminal through the one read loop.
+//
+// The restore (restore.h) undoes what the device changed; this module owns
+// termios, ioctl, poll, read and write.
 #pragma once
 
+#include <signal.h>
+#include <termios.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "core/terminal/key_decoder.h"
 
-namespace platform::terminal {
+namespace platform {
+
+struct TerminalDevice {
+  struct Mode {
+    const char* on;   // sent when set, and again after a stop
+    const char* off;  // sent on restore
+  };
+  static constexpr int MaxModes = 16;
+
+  // Standard input, output and error: which of them are this terminal.
+  bool isTerminal[3] = {};
+  int fd = -1;        // termios; -1: there is no terminal
+  int outputFd = -1;  // modes and queries are sent here; -1: nothing is sent
+  int answerFd = -1;  // answers are read here; -1: they cannot be, nothing is asked
+  bool ownsAnswerFd = false;  // opened for the answers (the controlling terminal)
+  termios original{};
+  termios raw{};
+  bool haveTermios = false;
+  Mode modes[MaxModes] = {};
+  int modeCount = 0;
+  // DA1 answers asked for and not come yet; the answer to DA1 comes after
+  // those of every query sent before it.
+  int answersDue = 0;
+  bool answered = false;  // the terminal has answered a query: it answers
+  volatile sig_atomic_t suspended = 0;  // given back for the time of a stop
+  volatile sig_atomic_t restored = 0;   // given back for good
+  // On the way out (exit or a terminating signal): waits for output are
+  // bounded by leaveDeadlineMs and a write that fails ends nothing.
+  volatile sig_atomic_t leaving = 0;
+  long leaveDeadlineMs = 0;
+};
+
+// The one terminal device of the process.
+extern TerminalDevice Terminal;
+
+namespace terminal {
 
 struct Size {
   int rows;
   int cols;
 };
 
-// Takes the terminal that standard input or output is (fd 0 or 1, whichever
-// is a terminal, input first) as the device for modes and queries.
+// Takes the terminal that standard input or output is as the device (input
+// first), notes which standard handles are that terminal, and finds where
+// its answers can be read: the descriptor itself when it is open for
+// reading, else the controlling terminal when that is the same one.
+// False when neither is a terminal.
 bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal);
+
+// Whether a standard handle is the terminal device (no system call).
+inline bool IsTerminalHandle(int fd) { return fd >= 0 && fd < 3 && Terminal.isTerminal[fd]; }
+
+// Whether queries can be sent and their answers read.
+inline bool CanAsk() { return Terminal.outputFd >= 0 && Terminal.answerFd >= 0 && Terminal.haveTermios; }
 
 // The window from TIOCGWINSZ; 80 by 24 if it cannot be had.
 Size WindowSize();
@@ -33,7 +87,7 @@ struct SpecialCharacters {
 SpecialCharacters EnterRawMode();
 
 // Whether a line feed written to the terminal also returns to the left edge
-// (OPOST with ONLCR, which the runtime leaves as found).
+// (OPOST with ONLCR, as found).
 bool LineFeedReturns();
 
 // What the terminal answered at start-up.
@@ -48,15 +102,56 @@ struct Answers {
 
 // Asks for the cursor position (askCursor) and the keyboard protocol's
 // flags (askKeyboard), then DA1, and waits up to timeoutMs for the answers
-// (all of them: it returns early only when DA1's has come).
-// Bytes that come meanwhile are keys: they go into `keys` in order.
+// (all of them: it returns early only when DA1's has come).  Nothing is
+// asked where the answers cannot be read.  Bytes that come meanwhile are
+// keys: they go into `keys` in order.
 Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard);
 
-// Reads what the device has, without waiting, into the decoder (at most
-// as much as its queue has room for).  False when the terminal is gone.
-bool ReadInto(int fd, KeyDecoder& keys);
+// Notes the DA1 answers a decoder has seen since last asked.
+void NoteAnswers(KeyDecoder& keys);
 
-// A monotonic clock in milliseconds, for the decoder's timeouts.
+// ---- The one write loop ----------------------------------------------------
+
+// Writes all bytes to a descriptor: interrupted and partial writes are
+// continued, and a descriptor that is not ready (EAGAIN) is waited for
+// however long it takes.  On the way out every wait is bounded by the
+// restore's deadline.  Returns 0, or the errno of the failure (ETIMEDOUT
+// when the time to leave ran out); `written`, if given, is how many went
+// out.  Async-signal-safe.
+int WriteAll(int fd, const char* bytes, size_t count, size_t* written = nullptr);
+
+// The console's output: written through WriteAll, and when it cannot be
+// written at all the program ends: a closed pipe as a Unix filter ends
+// (SIGPIPE's default, once the terminal is given back), a terminal that is
+// gone as when the console is closed, any other failure with run-time
+// error 101.  The first failure ends it; once the process has begun to
+// end (BeginExit) failures are silent.
+void SendConsoleOutput(int fd, const char* bytes, size_t count);
+void BeginExit();
+
+// ---- The one read loop -----------------------------------------------------
+
+// What waiting for input gave.
+enum class Readiness { Readable, NotYet, Failed };
+
+// Waits up to timeoutMs (-1: without end) until fd can be read; NotYet also
+// when a signal came.  A wait that fails for another reason is Failed:
+// input that cannot be waited for cannot be read.
+Readiness WaitReadable(int fd, int timeoutMs);
+
+inline constexpr long ReadEnded = -1;
+// One read of at most count bytes, made when fd is readable; 0 when none
+// was there after all (EAGAIN, a signal), ReadEnded at end of input, a
+// hang-up or a failure.
+long ReadOnce(int fd, char* bytes, size_t count);
+
+// Reads until `done` says so (given each chunk of bytes), the time is up or
+// no byte can come any more; false in the last two cases.
+bool ReadUntil(int fd, int timeoutMs, bool (*done)(void* context, const char* bytes, long count),
+               void* context);
+
+// A monotonic clock in milliseconds.  Async-signal-safe.
 uint32_t NowMs();
 
-}  // namespace platform::terminal
+}  // namespace terminal
+}  // namespace platform
