@@ -32,10 +32,21 @@ function(rtl_project_flags target)
     -fno-omit-frame-pointer
     -fno-optimize-sibling-calls
     -fno-pie)
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86")
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86|aarch64|arm64")
     target_compile_options(${target} PRIVATE -mno-omit-leaf-frame-pointer)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+    # 32-bit ARM: Thumb code keeps no chain that can be walked, and a leaf
+    # routine would otherwise save no return address; ARM code with the
+    # procedure call standard's frame in every routine keeps both.
+    target_compile_options(${target} PRIVATE -marm -mapcs-frame)
   endif()
   get_target_property(kind ${target} TYPE)
+  # The runtime's own hooks for an integer division by zero take the place
+  # of the C library's; the division helpers that call them come later in
+  # the link, so the linker is told to take them from the start.
+  if(kind STREQUAL "EXECUTABLE" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+    target_link_options(${target} PRIVATE -Wl,--undefined=__aeabi_idiv0 -Wl,--undefined=__aeabi_ldiv0)
+  endif()
   if(kind STREQUAL "EXECUTABLE")
     if(WIN32)
       target_link_options(${target} PRIVATE -static)

@@ -2,14 +2,15 @@
 // records, each holding the link to the caller's record and the return
 // address into the caller.
 #include "core/frame.h"
+#include "core/frame_record.h"
 #include "core/handleio.h"
 
 FramePointer Get_Caller_Frame(FramePointer frame) {
-  return frame == nullptr ? nullptr : static_cast<FramePointer*>(frame)[0];
+  return frame == nullptr ? nullptr : static_cast<FramePointer*>(frame)[FrameLinkSlot];
 }
 
 CodePointer Get_Caller_Addr(FramePointer frame) {
-  return frame == nullptr ? nullptr : static_cast<CodePointer*>(frame)[1];
+  return frame == nullptr ? nullptr : static_cast<CodePointer*>(frame)[FrameReturnSlot];
 }
 
 ShortString SysBacktraceStr(CodePointer address) {

@@ -18,6 +18,9 @@
 //           any other general protection .................. 216, reset
 //   SIGILL  privileged opcode or register ................. 218
 //           any other illegal instruction ................. 216, reset
+//   SIGTRAP a breakpoint instruction (brk, bkpt: on ARM,
+//           where the handler takes this signal; a
+//           breakpoint is no error but a warning) ......... 255, reset
 //   any other fault that the processor raised ............. 217, reset
 //   a fault signal sent by a process (kill) ............... 255, reset
 #include "core/posix/fault_classify.h"
@@ -38,6 +41,7 @@ constexpr TFaultRow IllegalInstruction = {216, true};
 constexpr TFaultRow OtherProcessorFault = {217, true};
 constexpr TFaultRow PrivilegedInstruction = {218, false};
 constexpr TFaultRow OtherSignal = {255, true};
+constexpr TFaultRow Breakpoint = {255, true};
 
 TFaultRow ClassifyFloatingPoint(const TSignalFault& fault) {
   switch (fault.Code) {
@@ -109,6 +113,7 @@ TFaultRow ClassifySignalFault(const TSignalFault& fault) {
     case SIGFPE: return ClassifyFloatingPoint(fault);
     case SIGSEGV: return ClassifySegmentation(fault);
     case SIGILL: return ClassifyIllegal(fault);
+    case SIGTRAP: return fault.Code == TRAP_BRKPT ? Breakpoint : OtherProcessorFault;
     default: return OtherProcessorFault;  // SIGBUS: the memory behind a mapping failed
   }
 }

@@ -9,7 +9,13 @@
 
 namespace {
 
+// On ARM a breakpoint instruction (brk, bkpt) is a fault of its own, where
+// x86-64 leaves int3 to the platform.
+#if defined(__aarch64__) || defined(__arm__)
+constexpr int FaultSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
+#else
 constexpr int FaultSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL};
+#endif
 constexpr int FaultSignalCount = sizeof FaultSignals / sizeof FaultSignals[0];
 struct sigaction PreviousActions[FaultSignalCount];
 bool Installed = false;
@@ -26,7 +32,7 @@ void Install_Exception_Handlers() {
   // intercepted; an overflow then ends the process the platform's way.
   const bool onOwnStack = sigaltstack(&stack, nullptr) == 0;
   struct sigaction action = {};
-  action.sa_sigaction = syslinux_x86_64_exception_handler;
+  action.sa_sigaction = syslinux_exception_handler;
   action.sa_flags = SA_SIGINFO | (onOwnStack ? SA_ONSTACK : 0);
   sigfillset(&action.sa_mask);
   for (int i = 0; i < FaultSignalCount; ++i) sigaction(FaultSignals[i], &action, &PreviousActions[i]);

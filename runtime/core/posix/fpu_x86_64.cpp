@@ -3,12 +3,10 @@
 // initialisation: CPUID must exist (the ID flag of EFLAGS can be toggled),
 // report SSE, and an SSE instruction must run.  An x86-64 processor passes
 // all three, but the check stays, so that the rule is the same everywhere.
+#if defined(__x86_64__)
+
 #include "core/faults.h"
 #include "core/posix/fpu_probe.h"
-
-#if !defined(__x86_64__)
-#error "the floating-point environment is written for x86-64"
-#endif
 
 volatile bool SSEProbeRunning = false;
 
@@ -71,3 +69,5 @@ void SysInitFPU() {
 }
 
 void SysResetFPU() { LoadControlWords(); }
+
+#endif

@@ -5,3 +5,7 @@
 #include <cstddef>
 
 bool ReadOwnMemory(const void* address, void* buffer, size_t count);
+
+// The way ReadOwnMemory takes where the system cannot copy from a process
+// (at most PIPE_BUF bytes): through a pipe of its own.
+bool ReadOwnMemoryThroughPipe(const void* address, void* buffer, size_t count);
