@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#ifdef __EMSCRIPTEN__
+#include <csetjmp>
+#endif
 
 #include "core/textrec.h"
 #include "core/types.h"
@@ -101,10 +104,21 @@ void RunError(uint16_t number);
 
 // The protected region of the backtrace walk: while one is active, a
 // run-time error raised on this thread continues in the region's handler
-// instead of ending the program (HandleErrorAddrFrame jumps there).
+// instead of ending the program (HandleErrorAddrFrame jumps there).  Wasm
+// has no builtin pair; the C library's setjmp and longjmp stand in there.
+#ifdef __EMSCRIPTEN__
+struct TProtectedRegion {
+  std::jmp_buf JumpBuffer;
+};
+#define ENTER_PROTECTED_REGION(region) setjmp((region).JumpBuffer)
+#define RAISE_INTO_REGION(region) std::longjmp((region).JumpBuffer, 1)
+#else
 struct TProtectedRegion {
   void* JumpBuffer[5];  // for __builtin_setjmp / __builtin_longjmp
 };
+#define ENTER_PROTECTED_REGION(region) __builtin_setjmp((region).JumpBuffer)
+#define RAISE_INTO_REGION(region) __builtin_longjmp((region).JumpBuffer, 1)
+#endif
 extern TProtectedRegion* ActiveProtectedRegion;
 
 // Exit sequence.
@@ -120,3 +134,14 @@ ShortString SysBacktraceStr(CodePointer address);
 // Frame records: link to the caller's record, then the return address.
 FramePointer Get_Caller_Frame(FramePointer frame);
 CodePointer Get_Caller_Addr(FramePointer frame);
+
+// The frame record of the routine that names it.  Wasm code cannot read its
+// machine's frames, so there the web backend makes the records from the
+// engine's stack trace, their return addresses wasm code offsets
+// (web/frame_records.cpp); it is called only when an error is raised.
+#ifdef __EMSCRIPTEN__
+FramePointer FrameRecordOfCaller();
+#define OWN_FRAME_RECORD() FrameRecordOfCaller()
+#else
+#define OWN_FRAME_RECORD() __builtin_frame_address(0)
+#endif

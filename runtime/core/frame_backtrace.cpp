@@ -50,7 +50,7 @@ void Dump_Stack(TextRec& f, FramePointer frame) {
   FramePointer base = ErrorBase;
   TProtectedRegion region;
   TProtectedRegion* outer = ActiveProtectedRegion;
-  if (__builtin_setjmp(region.JumpBuffer) == 0) {
+  if (ENTER_PROTECTED_REGION(region) == 0) {
     ActiveProtectedRegion = &region;
     WalkFrames(f, frame, device);
   }

@@ -17,19 +17,19 @@ TProtectedRegion* ActiveProtectedRegion = nullptr;
 
 // Each check keeps its own frame record, from which HandleErrorFrame takes
 // the caller's return address and frame; inlining would lose it.
-[[gnu::noinline]] void RangeError() { HandleErrorFrame(201, __builtin_frame_address(0)); }
+[[gnu::noinline]] void RangeError() { HandleErrorFrame(201, OWN_FRAME_RECORD()); }
 
-[[gnu::noinline]] void OverflowError() { HandleErrorFrame(215, __builtin_frame_address(0)); }
+[[gnu::noinline]] void OverflowError() { HandleErrorFrame(215, OWN_FRAME_RECORD()); }
 
 [[gnu::noinline]] void IOCheck() {
   if (InOutRes == 0) return;
   int32_t number = InOutRes;
   InOutRes = 0;
-  HandleErrorFrame(number, __builtin_frame_address(0));
+  HandleErrorFrame(number, OWN_FRAME_RECORD());
 }
 
 [[gnu::noinline]] void HandleError(int32_t number) {
-  HandleErrorFrame(number, __builtin_frame_address(0));
+  HandleErrorFrame(number, OWN_FRAME_RECORD());
 }
 
 [[gnu::noinline]] void HandleErrorFrame(int32_t number, FramePointer frame) {
@@ -44,13 +44,14 @@ TProtectedRegion* ActiveProtectedRegion = nullptr;
   ErrorCode = static_cast<uint16_t>(number);
   ErrorAddr = address;
   ErrorBase = frame;
-  if (ActiveProtectedRegion != nullptr) __builtin_longjmp(ActiveProtectedRegion->JumpBuffer, 1);
+  if (ActiveProtectedRegion != nullptr) RAISE_INTO_REGION(*ActiveProtectedRegion);
   Halt(ErrorCode);
 }
 
 [[gnu::noinline]] void RunError(uint16_t number) {
   ErrorCode = number;
-  ErrorAddr = __builtin_return_address(0);
-  ErrorBase = Get_Caller_Frame(__builtin_frame_address(0));
+  const FramePointer frame = OWN_FRAME_RECORD();
+  ErrorAddr = Get_Caller_Addr(frame);
+  ErrorBase = Get_Caller_Frame(frame);
   Halt(ErrorCode);
 }
