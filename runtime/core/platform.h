@@ -8,6 +8,7 @@
 //   stream    standard input or output redirected to a pipe or file (posix/)
 //   memory    an in-process console for tests (tests/support/memory_console.h)
 //   windows   the real console services of the 32-bit Windows build (win32/)
+//   web       the page's console of the wasm build (web/)
 //
 // The declarations of the records come before any platform header is seen,
 // so a backend that includes the system's own headers after this one may use

@@ -1,0 +1,135 @@
+// The runtime's glue in the browser, part of every program's module.  It
+// runs the program, sleeps its wait for a key until the page delivers one,
+// traces the engine's stack traces into the frame records, and turns a trap
+// into the program's run-time error.
+//
+// The page creates the module with a console: createProgram({webConsole}),
+// where webConsole.draw(module) draws the screen, and then calls start().
+
+// Traces and a trap's stack reach as deep as a walk can (257 lines).
+if (Error.stackTraceLimit < 300) Error.stackTraceLimit = 300;
+
+// The wasm frames of a stack trace, innermost first: [function index, code
+// offset]; the offset is that of the instruction running, for a caller the
+// call.
+function wasmFrames(stack) {
+  const frames = [];
+  const frame = /wasm-function\[(\d+)\]:0x([0-9a-fA-F]+)/;
+  for (const line of String(stack).split('\n')) {
+    const m = frame.exec(line);
+    if (m) frames.push([Number(m[1]), parseInt(m[2], 16)]);
+  }
+  return frames;
+}
+
+// Where CallProgramBody is: the function whose frame ends every trace.
+Module.noteBodyCaller = function (stack) {
+  const frames = wasmFrames(stack);
+  if (frames.length > 0) Module.bodyCallerFunction = frames[0][0];
+};
+
+// Writes the code offsets of the wasm frames of a trace from frame skip on,
+// up to and including CallProgramBody's, into offsets (capacity words);
+// returns how many.
+Module.traceWasmFrames = function (stack, offsets, capacity, skip) {
+  const frames = wasmFrames(stack).slice(skip);
+  let count = 0;
+  for (const [func, offset] of frames) {
+    if (count === capacity) break;
+    HEAPU32[(offsets >> 2) + count++] = offset;
+    if (func === Module.bodyCallerFunction) break;
+  }
+  return count;
+};
+
+// The trap that an error of the engine stands for, as the runtime numbers
+// them (web/trap_table.h); -1 for an error that is no trap.
+function trapOf(error) {
+  if (error instanceof WebAssembly.RuntimeError) {
+    const message = error.message;
+    if (/^Aborted\(/.test(message)) return -1;
+    if (/divide by zero/.test(message)) return 1;
+    if (/integer overflow/.test(message)) return 2;
+    if (/unrepresentable|invalid conversion/.test(message)) return 3;
+    if (/memory access out of bounds|out of bounds memory/.test(message)) return 4;
+    if (/table|signature|null function|indirect call/.test(message)) return 5;
+    if (/unreachable/.test(message)) return 6;
+    return 0;
+  }
+  if (error instanceof RangeError && /call stack/i.test(error.message)) return 7;
+  return -1;
+}
+
+// The end of a run: {exitCode} when the program ended through the runtime,
+// {error} when the engine's error could not be raised as a run-time error.
+function outcomeOf(error) {
+  if (error && error.name === 'ExitStatus') return {exitCode: error.status};
+  const trap = trapOf(error);
+  if (trap >= 0) {
+    try {
+      const buffer = Module._TraceBuffer();
+      const traced = Module.traceWasmFrames(error.stack, buffer, 260, 0);
+      Module._RaiseTrap(trap, traced);
+    } catch (raised) {
+      if (raised && raised.name === 'ExitStatus') return {exitCode: raised.status, trap: error};
+      return {error: raised};
+    }
+  }
+  return {error};
+}
+
+let keyWaiter = null;
+
+// The program's wait for a key: the page draws, and the program sleeps
+// until the next key event arrives.
+Module.nextKeyEvent = function () {
+  Module.webConsole.draw(Module);
+  return new Promise((resolve) => { keyWaiter = resolve; });
+};
+
+// A key event from the page (see KeyEvent in web_console.cpp); wakes the
+// program when it waits.
+Module.keyEvent = function (down, virtualKey, scanCode, character, state) {
+  Module._KeyEvent(down ? 1 : 0, virtualKey, scanCode, character, state >>> 0);
+  const wake = keyWaiter;
+  keyWaiter = null;
+  if (wake) wake();
+};
+
+// Runs main; resolves with the run's outcome once the program has ended.
+Module.start = function () {
+  let running;
+  try {
+    running = Module.ccall('main', 'number', [], [], {async: true});
+  } catch (error) {
+    return Promise.resolve(outcomeOf(error));
+  }
+  return Promise.resolve(running).then(() => ({exitCode: 0}), outcomeOf).then((outcome) => {
+    Module.webConsole.draw(Module);
+    return outcome;
+  });
+};
+
+// What the page reads to draw: views into the module's memory, no copies.
+Module.screen = function () {
+  const view = Module._ScreenViewForPage() >> 2;
+  const columns = HEAP32[view], rows = HEAP32[view + 1];
+  const capacity = HEAPU32[view + 7];
+  return {
+    columns, rows,
+    cursorX: HEAP32[view + 2], cursorY: HEAP32[view + 3],
+    cells: HEAPU8.subarray(HEAPU32[view + 4], HEAPU32[view + 4] + rows * columns * 2),
+    changed: HEAPU8.subarray(HEAPU32[view + 5], HEAPU32[view + 5] + rows),
+    scrolledTotal: HEAPU32[view + 6], scrolledCapacity: capacity,
+    scrolled: HEAPU8.subarray(HEAPU32[view + 8], HEAPU32[view + 8] + capacity * columns * 2),
+  };
+};
+
+Module.screenDrawn = function () { Module._ScreenDrawn(); };
+
+// The character each byte shows, from the runtime's own table.
+Module.glyphs = function () {
+  const glyphs = [];
+  for (let b = 0; b < 256; ++b) glyphs.push(String.fromCodePoint(Module._DisplayCharacter(b)));
+  return glyphs;
+};
