@@ -240,6 +240,20 @@ TEST_P(Arm, EachFaultGivesItsNumberAtTheFaultingInstructionWithTheFourRowReport)
   }
 }
 
+TEST_P(Arm, AFaultInsideTheCLibraryIsReportedAtItsInstructionWithTheCallersBacktrace) {
+  // On 32-bit ARM the library is Thumb code: the resumption switches to ARM.
+  const FaultRun run = RunFaultCase(Arch(), "library_read");
+  EXPECT_EQ(run.exitCode, 216);
+  ASSERT_EQ(run.rows.size(), 4u) << ::testing::PrintToString(run.rows);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(run.rows[0], m, kReportLine)) << run.rows[0];
+  const std::string executable = Arch().FaultCase("library_read");
+  EXPECT_NE(FunctionOf(Arch(), executable, m[2].str()).find("strlen"), std::string::npos) << run.rows[0];
+  EXPECT_EQ(run.rows[1], "  $" + m[2].str());
+  EXPECT_NE(FunctionOf(Arch(), executable, run.rows[2].substr(3)).find("CallOnStack"), std::string::npos)
+      << run.rows[2];
+}
+
 TEST_P(Arm, AnIntegerDivisionByZeroOnAarch64GivesZeroAndNoFault) {
   if (Arch().name != "aarch64") GTEST_SKIP() << "32-bit ARM reports it (the test of the fault cases)";
   const FaultRun run = RunFaultCase(Arch(), "int_divide");

@@ -74,6 +74,8 @@ TEST(FaultClassify, EachFaultSignalGetsTheNumberAndResetFlagOfItsRow) {
       {"privileged register", Fault(SIGILL, ILL_PRVREG), 218, false},
       {"bus: past the end of a file", Fault(SIGBUS, BUS_ADRERR), 217, true},
       {"bus: misaligned", Fault(SIGBUS, BUS_ADRALN), 217, true},
+      {"breakpoint instruction (ARM)", Fault(SIGTRAP, TRAP_BRKPT), 255, true},
+      {"trace trap (ARM)", Fault(SIGTRAP, TRAP_TRACE), 217, true},
       {"an si_code outside the table", Fault(SIGFPE, 99), 217, true},
       {"SIGSEGV sent with kill", Fault(SIGSEGV, SI_USER), 255, true},
       {"SIGFPE sent with tgkill", Fault(SIGFPE, SI_TKILL), 255, true},

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int LinkRegister = 30;
+// The branch type of PSTATE (bits 10-11): what the next instruction must be
+// on a page guarded for branch targets.  A resumption is no branch.
+constexpr uint64_t PstateBranchType = uint64_t{3} << 10;
 
 }  // namespace
 
@@ -35,6 +38,7 @@ void ResumeAtErrorPath(ucontext_t& context, uintptr_t stack) {
   m.regs[LinkRegister] = m.pc;
   m.sp = stack & ~uintptr_t{15};
   m.pc = reinterpret_cast<uintptr_t>(&JumpToHandleErrorFrame);
+  m.pstate &= ~PstateBranchType;
 }
 
 // JumpToHandleErrorFrame, entered through the changed context with the

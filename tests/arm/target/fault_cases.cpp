@@ -69,6 +69,13 @@ void ProgramBody() {
   // A call to an address where nothing is mapped: the fault is at that
   // address itself, where the prefetch check finds nothing to read.
   Nowhere();
+#elif FAULT_CASE == FAULT_LIBRARY_READ
+  // A fault inside the C library, whose 32-bit ARM code is Thumb code while
+  // the runtime's resumption point is ARM code.
+  const char* volatile nowhere = nullptr;
+  char line[32];
+  std::snprintf(line, sizeof line, "length %zu", std::strlen(nowhere));
+  Say(line);
 #elif FAULT_CASE == FAULT_ILLEGAL
   asm volatile(FAULT_SITE "udf #0" ::: "memory");
 #elif FAULT_CASE == FAULT_RECURSION
