@@ -2,7 +2,8 @@
 //
 //   bench_main PROGRAM_DIR BENCH_DIR [--quick] [--only NAME]
 //
-// NAME is one of startup, output, keys, idle, heap.  The exit status is 0
+// NAME is one of startup, output, keys, syscalls, tmux, instructions,
+// idle, heap.  The exit status is 0
 // when everything was measured, whether or not each target is met, and 1
 // when a figure could not be measured.
 #include <stdlib.h>
@@ -29,6 +30,14 @@ std::vector<std::string> ChildEnvironment() {
   return {"TERM=xterm-256color", "PATH=/usr/bin:/bin"};
 }
 
+std::string ToolPath(const std::string& name) {
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
+    const std::string path = std::string(dir) + "/" + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+
 namespace {
 
 // The machine's load while the figures were taken: ratios hold up under
@@ -53,7 +62,7 @@ void Print(const std::vector<Row>& rows) {
     const char* format = r.ratio ? "%-34s %-11s %7.2fx %7.2fx %7.2fx  %-4s  %s\n"
                                  : "%-34s %-11s %8.3g %8.3g %8.3g  %-4s  %s\n";
     printf(format, r.figure.c_str(), r.target.c_str(), r.median, r.min, r.max,
-           r.pass ? "ok" : "MISS", r.detail.c_str());
+           r.target.empty() ? "" : r.pass ? "ok" : "MISS", r.detail.c_str());
   }
 }
 
@@ -88,6 +97,9 @@ int main(int argc, char** argv) {
   }
   if (wanted("output")) add("output", MeasureOutput(config, referenceRss));
   if (wanted("keys")) add("key to echo", MeasureKeyEcho(config));
+  if (wanted("syscalls")) add("system calls per key", MeasureKeySyscalls(config));
+  if (wanted("tmux")) add("tmux", MeasureTmux(config));
+  if (wanted("instructions")) add("instructions", MeasureInstructions(config));
   if (wanted("idle")) add("idle", MeasureIdle(config));
   if (wanted("heap")) add("heap", MeasureHeap(config));
   PrintLoad("after");

@@ -16,7 +16,7 @@ struct Config {
 
 struct Row {
   std::string figure;
-  std::string target;   // e.g. "<= 1.30 x"
+  std::string target;   // e.g. "<= 1.30 x"; "" for a figure reported without one
   double median = 0, min = 0, max = 0;
   bool ratio = true;    // median/min/max are ratios ("x"), else plain numbers
   bool pass = false;
@@ -27,6 +27,10 @@ struct Row {
 std::string ProgramPath(const Config& config, const std::string& name);
 std::string BenchPath(const Config& config, const std::string& name);
 std::vector<std::string> ChildEnvironment();
+// The full path of an installed tool found on the PATH, or "" if missing.
+std::string ToolPath(const std::string& name);
+// The digits naturals shows for a pass of n: 1 to n without separators.
+std::string Naturals(int n);
 
 // Start-up of each prompting program against the C prompt printer; the
 // peak memory of the C prompt printer (KiB) goes to *referenceRssKiB.
@@ -35,6 +39,13 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB);
 // per character shown, and the peak memory against referenceRssKiB.
 std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB);
 std::vector<Row> MeasureKeyEcho(const Config& config);
+// System calls per echoed key (strace), naturals and the raw echo program.
+std::vector<Row> MeasureKeySyscalls(const Config& config);
+// naturals 32767 in a tmux pane against the C stdio program, and the
+// tmux server's processor time for each.
+std::vector<Row> MeasureTmux(const Config& config);
+// Instructions per character shown (callgrind), naturals and C stdio.
+std::vector<Row> MeasureInstructions(const Config& config);
 std::vector<Row> MeasureIdle(const Config& config);
 std::vector<Row> MeasureHeap(const Config& config);
 

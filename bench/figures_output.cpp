@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "figures.h"
+#include "process_times.h"
 #include "pty_session.h"
 #include "stats.h"
 
@@ -12,33 +13,17 @@ namespace {
 constexpr int kN = 32767;
 constexpr const char* kPrompt = "Enter N =  ";
 
-std::string Naturals(int n) {
-  std::string text;
-  for (int i = 1; i <= n; ++i) text += std::to_string(i);
-  return text;
-}
-
-// Time the program has spent on a processor, from the scheduler's count.
-double CpuSeconds(pid_t pid) {
-  FILE* f = fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
-  long long ns = 0;
-  if (f != nullptr) {
-    if (fscanf(f, "%lld", &ns) != 1) ns = 0;
-    fclose(f);
-  }
-  return static_cast<double>(ns) / 1e9;
-}
-
 struct Pass {
-  double seconds = -1;
-  double cpuSeconds = 0;  // of the program while it printed
+  double seconds = -1;    // from Enter to the last digit read
+  double cpuSeconds = 0;  // of the program, from Enter to the next prompt
   double bytes = 0;
   bool digitsRight = true;
 };
 
 // One pass of the dialogue: N typed (untimed, with its echo), then from
 // Enter to the last digit of N read from the pty, then the key at the pause
-// and the next prompt.
+// and the next prompt.  The processor time covers the whole pass, the line
+// end and the pause included, so that work left after the last digit counts.
 Pass RunPass(PtySession& session, const std::string& expected, bool check) {
   Pass pass;
   TerminalScan& scan = session.Scan();
@@ -54,111 +39,136 @@ Pass RunPass(PtySession& session, const std::string& expected, bool check) {
   session.Send("\r");
   const auto done = session.WaitFor([&] { return scan.Digits() >= expected.size(); });
   if (done == Clock::time_point{}) return pass;
-  pass.seconds = std::chrono::duration<double>(done - start).count();
-  pass.cpuSeconds = CpuSeconds(session.Pid()) - cpuBefore;
+  const double seconds = std::chrono::duration<double>(done - start).count();
   pass.bytes = static_cast<double>(scan.BytesAtDigitGoal());
   if (check) pass.digitsRight = scan.CollectedDigits().compare(0, expected.size(), expected) == 0;
   scan.CollectDigits(false);
   session.Send(" ");
   if (session.WaitFor([&] { return scan.TailEndsWith(kPrompt); }) == Clock::time_point{})
-    pass.seconds = -1;
+    return pass;
+  pass.cpuSeconds = CpuSeconds(session.Pid()) - cpuBefore;
+  pass.seconds = seconds;
   return pass;
+}
+
+// The passes of one program over all rounds, and its median per round.
+struct Series {
+  std::vector<double> seconds, cpuSeconds;
+  std::vector<double> roundSeconds, roundCpu;  // medians of each round
+  void Round(const std::vector<double>& s, const std::vector<double>& c) {
+    seconds.insert(seconds.end(), s.begin(), s.end());
+    cpuSeconds.insert(cpuSeconds.end(), c.begin(), c.end());
+    roundSeconds.push_back(Median(s));
+    roundCpu.push_back(Median(c));
+  }
+};
+
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> r;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) r.push_back(a[i] / b[i]);
+  return r;
+}
+
+void SetRatio(Row& row, const std::vector<double>& ratios, double target) {
+  row.measured = !ratios.empty();
+  row.median = Median(ratios);
+  row.min = Min(ratios);
+  row.max = Max(ratios);
+  row.pass = row.median <= target;
 }
 
 }  // namespace
 
+std::string Naturals(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += std::to_string(i);
+  return text;
+}
+
 std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
   const int rounds = config.quick ? 2 : 5;
   const int passes = config.quick ? 2 : 5;
-  Row time, bytes, memory;
-  time.figure = "output naturals 32767";
-  time.target = "<= 1.50 x";
+  Row burst, stdio, cpu, bytes, memory;
+  burst.figure = "output naturals 32767, one write";
+  burst.target = "<= 1.50 x";
+  stdio.figure = "output naturals 32767, C stdio";
+  stdio.target = "<= 1.00 x";
+  cpu.figure = "CPU per pass, C stdio";
+  cpu.target = "<= 0.80 x";
   bytes.figure = "bytes sent / characters shown";
-  bytes.target = "<= 1.10 x";
+  bytes.target = "<= 1.03 x";
   memory.figure = "peak memory (max RSS)";
   memory.target = "<= 1.30 x";
+  std::vector<Row*> all = {&burst, &stdio, &cpu, &bytes, &memory};
+  auto fail = [&](const std::string& why) {
+    for (Row* r : all) r->detail = why;
+    return std::vector<Row>{burst, stdio, cpu, bytes, memory};
+  };
   const std::string path = ProgramPath(config, "naturals");
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    time.detail = bytes.detail = memory.detail = "not built";
-    return {time, bytes, memory};
-  }
+  if (stat(path.c_str(), &st) != 0) return fail("not built");
   const std::string expected = Naturals(kN);
-  std::vector<double> ratios, programAll, referenceAll, byteRatios, rss, programCpu, referenceCpu;
-  std::string failure;
-  for (int r = 0; r < rounds && failure.empty(); ++r) {
-    PtySession program, reference;
-    if (!program.Open() || !reference.Open() || !program.Spawn({path}, ChildEnvironment()) ||
-        !reference.Spawn({BenchPath(config, "ref_burst"), std::to_string(kN)}, ChildEnvironment())) {
-      failure = "cannot start";
-      break;
+  Series program, oneWrite, cStdio;
+  std::vector<double> byteRatios, rss;
+  for (int r = 0; r < rounds; ++r) {
+    PtySession a, b, c;
+    if (!a.Open() || !b.Open() || !c.Open() || !a.Spawn({path}, ChildEnvironment()) ||
+        !b.Spawn({BenchPath(config, "ref_burst"), std::to_string(kN)}, ChildEnvironment()) ||
+        !c.Spawn({BenchPath(config, "ref_stdio")}, ChildEnvironment()))
+      return fail("cannot start");
+    for (PtySession* s : {&a, &b, &c}) {
+      if (s->WaitFor([&] { return s->Scan().TailEndsWith(kPrompt); }) == Clock::time_point{})
+        return fail("no prompt within 10 s");
+      RunPass(*s, expected, false);  // warm-up
     }
-    if (program.WaitFor([&] { return program.Scan().TailEndsWith(kPrompt); }) == Clock::time_point{} ||
-        reference.WaitFor([&] { return reference.Scan().TailEndsWith(kPrompt); }) == Clock::time_point{}) {
-      failure = "no prompt within 10 s";
-      break;
-    }
-    RunPass(program, expected, false);  // warm-up
-    RunPass(reference, expected, false);
-    std::vector<double> a, b;
+    std::vector<double> as, ac, bs, bc, cs, cc;
     for (int i = 0; i < passes; ++i) {
-      Pass p = RunPass(program, expected, i == 0);
-      Pass q = RunPass(reference, expected, i == 0);
-      if (p.seconds < 0 || q.seconds < 0) {
-        failure = "the numbers did not arrive within 10 s";
-        break;
-      }
-      if (!p.digitsRight) {
-        failure = "the digits shown are not 1 to 32767";
-        break;
-      }
-      a.push_back(p.seconds);
-      b.push_back(q.seconds);
-      programCpu.push_back(p.cpuSeconds);
-      referenceCpu.push_back(q.cpuSeconds);
+      Pass p = RunPass(a, expected, i == 0);
+      Pass q = RunPass(b, expected, false);
+      Pass s = RunPass(c, expected, i == 0);
+      if (p.seconds < 0 || q.seconds < 0 || s.seconds < 0)
+        return fail("the numbers did not arrive within 10 s");
+      if (!p.digitsRight) return fail("the digits shown are not 1 to 32767");
+      if (!s.digitsRight) return fail("the C stdio reference did not show 1 to 32767");
+      as.push_back(p.seconds), ac.push_back(p.cpuSeconds);
+      bs.push_back(q.seconds), bc.push_back(q.cpuSeconds);
+      cs.push_back(s.seconds), cc.push_back(s.cpuSeconds);
       byteRatios.push_back(p.bytes / static_cast<double>(expected.size()));
     }
-    if (!failure.empty()) break;
-    ratios.push_back(Median(a) / Median(b));
-    programAll.insert(programAll.end(), a.begin(), a.end());
-    referenceAll.insert(referenceAll.end(), b.begin(), b.end());
-    program.Kill();
-    rss.push_back(program.PeakRssKiB());
+    program.Round(as, ac);
+    oneWrite.Round(bs, bc);
+    cStdio.Round(cs, cc);
+    a.Kill();
+    rss.push_back(a.PeakRssKiB());
   }
-  if (!failure.empty()) {
-    time.detail = bytes.detail = memory.detail = failure;
-    return {time, bytes, memory};
-  }
-  char detail[160];
-  time.measured = true;
-  time.median = Median(ratios);
-  time.min = Min(ratios);
-  time.max = Max(ratios);
-  time.pass = time.median <= 1.50;
-  snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms; processor time %.2f ms vs %.2f ms",
-           Median(programAll) * 1e3, Median(referenceAll) * 1e3, Median(programCpu) * 1e3,
-           Median(referenceCpu) * 1e3);
-  time.detail = detail;
+  char detail[200];
+  SetRatio(burst, Ratios(program.roundSeconds, oneWrite.roundSeconds), 1.50);
+  snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms", Median(program.seconds) * 1e3,
+           Median(oneWrite.seconds) * 1e3);
+  burst.detail = detail;
 
-  bytes.measured = true;
-  bytes.median = Median(byteRatios);
-  bytes.min = Min(byteRatios);
-  bytes.max = Max(byteRatios);
-  bytes.pass = bytes.median <= 1.10;
-  snprintf(detail, sizeof detail, "%.0f bytes for %zu digits", bytes.median * static_cast<double>(expected.size()),
-           expected.size());
+  SetRatio(stdio, Ratios(program.roundSeconds, cStdio.roundSeconds), 1.00);
+  snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms, Enter to the last digit read",
+           Median(program.seconds) * 1e3, Median(cStdio.seconds) * 1e3);
+  stdio.detail = detail;
+
+  SetRatio(cpu, Ratios(program.roundCpu, cStdio.roundCpu), 0.80);
+  snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms; one write %.2f ms",
+           Median(program.cpuSeconds) * 1e3, Median(cStdio.cpuSeconds) * 1e3,
+           Median(oneWrite.cpuSeconds) * 1e3);
+  cpu.detail = detail;
+
+  SetRatio(bytes, byteRatios, 1.03);
+  snprintf(detail, sizeof detail, "%.0f bytes for %zu digits",
+           bytes.median * static_cast<double>(expected.size()), expected.size());
   bytes.detail = detail;
 
-  memory.measured = referenceRssKiB > 0;
   for (double& v : rss) v /= referenceRssKiB;
-  memory.median = Median(rss);
-  memory.min = Min(rss);
-  memory.max = Max(rss);
-  memory.pass = memory.median <= 1.30;
+  SetRatio(memory, referenceRssKiB > 0 ? rss : std::vector<double>{}, 1.30);
   snprintf(detail, sizeof detail, "naturals after %d passes: %.0f KiB vs C prompt %.0f KiB",
            passes + 1, memory.median * referenceRssKiB, referenceRssKiB);
   memory.detail = detail;
-  return {time, bytes, memory};
+  return {burst, stdio, cpu, bytes, memory};
 }
 
 }  // namespace bench

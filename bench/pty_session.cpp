@@ -157,4 +157,20 @@ void PtySession::Kill() {
   pid_ = -1;
 }
 
+void PtySession::Signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+bool PtySession::AwaitExit(Nanos deadline) {
+  const auto end = Clock::now() + deadline;
+  while (pid_ > 0 && Clock::now() < end) {
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      return true;
+    }
+    ReadAvailable(10);  // a child that writes as it ends must not block on a full pty
+  }
+  return pid_ <= 0;
+}
+
 }  // namespace bench

@@ -48,6 +48,10 @@ class PtySession {
   // child shares until it executes the program.
   void Kill();
   double PeakRssKiB() const { return peakRssKiB_; }
+  // Sends a signal to the child; then AwaitExit reads on until the child
+  // has ended and reaps it, true if it did so within the deadline.
+  void Signal(int signal);
+  bool AwaitExit(Nanos deadline);
 
  private:
   bool ReadAvailable(int timeoutMs);
