@@ -6,6 +6,7 @@
 // idle, heap.  The exit status is 0
 // when everything was measured, whether or not each target is met, and 1
 // when a figure could not be measured.
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "figures.h"
+#include "tmux_session.h"
 
 namespace bench {
 
@@ -66,6 +68,14 @@ void Print(const std::vector<Row>& rows) {
   }
 }
 
+// An interrupted run leaves no tmux server behind; the pty sessions' own
+// children end with their terminals.
+void OnInterrupt(int signal) {
+  KillTmuxServers();
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
 }  // namespace
 }  // namespace bench
 
@@ -83,6 +93,7 @@ int main(int argc, char** argv) {
     if (strcmp(argv[i], "--quick") == 0) config.quick = true;
     else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
   }
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, OnInterrupt);
   auto wanted = [&](const char* name) { return only.empty() || only == name; };
   std::vector<Row> rows;
   auto add = [&](const char* name, std::vector<Row> more) {

@@ -78,6 +78,18 @@ Pass RunPass(TmuxSession& tmux, const std::string& expected, bool check) {
   return pass;
 }
 
+// The tmux server's processor time for one pass in a session without the
+// relay: N typed, Enter and the key at the pause, each waited for until
+// the server, its client and the program have fallen quiet; -1 on timeout.
+double QuietPass(TmuxSession& tmux) {
+  if (!tmux.SendKeys(std::to_string(kN), true) || !tmux.AwaitQuiet()) return -1;
+  const double before = CpuSeconds(tmux.ServerPid());
+  if (!tmux.SendKeys("Enter", false) || !tmux.AwaitQuiet()) return -1;
+  if (!tmux.SendKeys("Space", false) || !tmux.AwaitQuiet()) return -1;
+  const double seconds = CpuSeconds(tmux.ServerPid()) - before;
+  return tmux.Command("display-message -p -t bench ok") ? seconds : -1;  // takes the answers
+}
+
 }  // namespace
 
 std::vector<Row> MeasureTmux(const Config& config) {
@@ -98,12 +110,20 @@ std::vector<Row> MeasureTmux(const Config& config) {
   if (stat(path.c_str(), &st) != 0) return fail("not built");
   const std::string expected = Naturals(kN);
   std::vector<double> timeRatios, serverRatios, programAll, referenceAll, programServer,
-      referenceServer, relay;
+      referenceServer, programRelayed, referenceRelayed, relay;
   for (int r = 0; r < rounds; ++r) {
-    TmuxSession program, reference;
-    if (!program.Start({path}, ChildEnvironment())) return fail(program.Error());
-    if (!reference.Start({BenchPath(config, "ref_stdio")}, ChildEnvironment()))
-      return fail(reference.Error());
+    // Relayed sessions for the time to the last digit; quiet ones, without
+    // the relay, for the server's own processor time.
+    TmuxSession program, reference, programQuiet, referenceQuiet;
+    const std::vector<std::string> referenceArgv = {BenchPath(config, "ref_stdio")};
+    if (!program.Start({path}, ChildEnvironment(), true)) return fail(program.Error());
+    if (!reference.Start(referenceArgv, ChildEnvironment(), true)) return fail(reference.Error());
+    if (!programQuiet.Start({path}, ChildEnvironment(), false)) return fail(programQuiet.Error());
+    if (!referenceQuiet.Start(referenceArgv, ChildEnvironment(), false))
+      return fail(referenceQuiet.Error());
+    for (TmuxSession* t : {&programQuiet, &referenceQuiet}) {
+      if (!Shows(*t, "Enter N =") || QuietPass(*t) < 0) return fail("no quiet pass in tmux");
+    }
     for (TmuxSession* t : {&program, &reference}) {
       // The capture drops the prompt's trailing blanks.
       if (!Shows(*t, "Enter N =")) return fail("no prompt on the pane within 10 s");
@@ -116,8 +136,11 @@ std::vector<Row> MeasureTmux(const Config& config) {
       const Pass p = RunPass(program, expected, false);
       const Pass q = RunPass(reference, expected, false);
       if (p.seconds < 0 || q.seconds < 0) return fail("the numbers did not reach the pane within 10 s");
-      a.push_back(p.seconds), as.push_back(p.serverSeconds);
-      b.push_back(q.seconds), bs.push_back(q.serverSeconds);
+      const double x = QuietPass(programQuiet), y = QuietPass(referenceQuiet);
+      if (x < 0 || y < 0) return fail("tmux did not fall quiet within 10 s");
+      a.push_back(p.seconds), as.push_back(x);
+      b.push_back(q.seconds), bs.push_back(y);
+      programRelayed.push_back(p.serverSeconds), referenceRelayed.push_back(q.serverSeconds);
       relay.push_back(p.relaySeconds), relay.push_back(q.relaySeconds);
     }
     timeRatios.push_back(Median(a) / Median(b));
@@ -140,8 +163,10 @@ std::vector<Row> MeasureTmux(const Config& config) {
   server.min = Min(serverRatios);
   server.max = Max(serverRatios);
   server.pass = true;
-  snprintf(detail, sizeof detail, "tmux server %.2f ms vs %.2f ms; output relay %.2f ms",
-           Median(programServer) * 1e3, Median(referenceServer) * 1e3, Median(relay) * 1e3);
+  snprintf(detail, sizeof detail,
+           "tmux server %.2f ms vs %.2f ms; with the relay %.2f ms vs %.2f ms, the relay %.2f ms",
+           Median(programServer) * 1e3, Median(referenceServer) * 1e3,
+           Median(programRelayed) * 1e3, Median(referenceRelayed) * 1e3, Median(relay) * 1e3);
   server.detail = detail;
   return {time, server};
 }

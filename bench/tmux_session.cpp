@@ -15,10 +15,25 @@
 #include <fstream>
 #include <thread>
 
+#include "process_times.h"
+
 namespace bench {
 namespace {
 
 constexpr const char* kSession = "bench";
+
+// The servers of the sessions now running, for KillTmuxServers; a slot
+// is 0 when free.
+volatile sig_atomic_t gServers[16];
+
+void Track(pid_t pid, bool running) {
+  for (auto& slot : gServers) {
+    if (running ? slot == 0 : slot == pid) {
+      slot = running ? pid : 0;
+      return;
+    }
+  }
+}
 
 std::vector<char*> CStrings(const std::vector<std::string>& strings) {
   std::vector<char*> out;
@@ -71,11 +86,18 @@ void AwaitEnd(pid_t pid) {
 
 }  // namespace
 
+void KillTmuxServers() {
+  for (auto& slot : gServers) {
+    if (slot > 0) kill(static_cast<pid_t>(slot), SIGKILL);
+  }
+}
+
 TmuxSession::TmuxSession() : scan_([](const std::string&) {}) {}  // tmux answers the queries
 
 TmuxSession::~TmuxSession() { Stop(); }
 
-bool TmuxSession::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+bool TmuxSession::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                        bool relay) {
   char dir[] = "/tmp/bench-tmux-XXXXXX";
   if (mkdtemp(dir) == nullptr) {
     error_ = "no directory for the tmux socket";
@@ -125,9 +147,11 @@ bool TmuxSession::Start(const std::vector<std::string>& argv, const std::vector<
     error_ = "tmux did not start the session";
     return false;
   }
+  Track(serverPid_, true);
+  if (!relay) return true;
   const std::string relayPidFile = dir_ + "/relay";
-  const std::string relay = "echo $$ > " + ShellWord(relayPidFile) + "; exec cat > " + ShellWord(fifo_);
-  if (!Command("pipe-pane -O -t bench " + TmuxString(relay))) {
+  const std::string relayCommand = "echo $$ > " + ShellWord(relayPidFile) + "; exec cat > " + ShellWord(fifo_);
+  if (!Command("pipe-pane -O -t bench " + TmuxString(relayCommand))) {
     error_ = "tmux refused pipe-pane";
     return false;
   }
@@ -234,6 +258,11 @@ Clock::time_point TmuxSession::WaitFor(const std::function<bool()>& done, Nanos 
   return Clock::time_point{};
 }
 
+bool TmuxSession::AwaitQuiet() {
+  return bench::AwaitQuiet({serverPid_, clientPid_, panePid_}, std::chrono::milliseconds(20),
+                           std::chrono::seconds(10));
+}
+
 void TmuxSession::Stop() {
   if (clientPid_ > 0) {
     if (serverPid_ > 0) Command("kill-server");
@@ -253,6 +282,7 @@ void TmuxSession::Stop() {
     }
   }
   for (pid_t pid : {serverPid_, panePid_, relayPid_}) AwaitEnd(pid);
+  if (serverPid_ > 0) Track(serverPid_, false);
   serverPid_ = panePid_ = relayPid_ = -1;
   for (int* fd : {&toClient_, &fromClient_, &relay_}) {
     if (*fd >= 0) close(*fd);

@@ -8,8 +8,11 @@
 // pipe-pane copies every byte the server has read from the pane to a relay
 // (cat) writing into a fifo that this side reads.  The server copies a
 // chunk only after it has parsed it into the pane, so a byte read from the
-// fifo is on the pane's screen.  The destructor ends the server and checks
-// that the server, the program and the relay are gone.
+// fifo is on the pane's screen.  Copying costs the server some time of its
+// own, so a session for measuring the server's processor time goes without
+// the relay and waits for the server, the client and the program to fall
+// quiet instead.  The destructor ends the server and checks that the
+// server, the program and the relay are gone.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +26,10 @@
 
 namespace bench {
 
+// Kills the servers of the sessions still running, for a benchmark run that
+// is interrupted; async-signal-safe.
+void KillTmuxServers();
+
 class TmuxSession {
  public:
   TmuxSession();
@@ -30,8 +37,10 @@ class TmuxSession {
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // Starts the server with argv in its one pane, and the output relay.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+  // Starts the server with argv in its one pane, and the output relay if
+  // asked for.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             bool relay);
   // send-keys to the pane; literal sends the text as typed characters,
   // otherwise it is a key name (Enter, Space).  Does not wait for tmux.
   bool SendKeys(const std::string& keys, bool literal);
@@ -39,6 +48,9 @@ class TmuxSession {
   // that read, or Clock::time_point{} on timeout.
   Clock::time_point WaitFor(const std::function<bool()>& done,
                             Nanos deadline = std::chrono::seconds(10));
+  // Without the relay: waits until the server, the control client and the
+  // program have been asleep, without running, for 20 ms.
+  bool AwaitQuiet();
 
   TerminalScan& Scan() { return scan_; }
   pid_t ServerPid() const { return serverPid_; }
