@@ -36,7 +36,8 @@ std::vector<Row> MeasureKeyEcho(const Config& config) {
   Row median, p99;
   median.figure = "key to echo, median";
   p99.figure = "key to echo, 99th percentile";
-  median.target = p99.target = "<= 1.50 x";
+  median.target = "<= 1.10 x";
+  p99.target = "<= 1.50 x";
   const std::string path = ProgramPath(config, "naturals");
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
@@ -89,7 +90,7 @@ std::vector<Row> MeasureKeyEcho(const Config& config) {
   median.median = Median(medianRatios);
   median.min = Min(medianRatios);
   median.max = Max(medianRatios);
-  median.pass = median.median <= 1.50;
+  median.pass = median.median <= 1.10;
   snprintf(detail, sizeof detail, "%.1f us vs %.1f us, %d keys x %d rounds", Median(programAll) * 1e6,
            Median(referenceAll) * 1e6, keys, rounds);
   median.detail = detail;
