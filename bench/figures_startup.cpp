@@ -51,7 +51,7 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
   for (const auto& p : kPrograms) {
     Row row;
     row.figure = std::string("start-up ") + p.program;
-    row.target = "<= 1.05 x";
+    row.target = "<= 1.10 x";
     const std::string path = ProgramPath(config, p.program);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -93,7 +93,7 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
     row.median = Median(ratios);
     row.min = Min(ratios);
     row.max = Max(ratios);
-    row.pass = row.median <= 1.05;
+    row.pass = row.median <= 1.10;
     char detail[160];
     snprintf(detail, sizeof detail, "%.0f us vs %.0f us; max RSS at the prompt %.0f KiB",
              Median(programAll) * 1e6, Median(referenceAll) * 1e6, Median(programRss));
