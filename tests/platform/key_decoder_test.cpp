@@ -10,83 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "decoder_cases.h"
+
 namespace platform {
 namespace {
 
-constexpr uint32_t Shift = SHIFT_PRESSED;
-constexpr uint32_t Ctrl = LEFT_CTRL_PRESSED;
-constexpr uint32_t Alt = LEFT_ALT_PRESSED;
-constexpr uint32_t Enh = ENHANCED_KEY;
-
-struct Key {
-  uint16_t vk;
-  uint16_t scan;
-  uint8_t ch;
-  uint32_t state;
-  bool operator==(const Key&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Key& k) {
-  return out << "{vk " << k.vk << ", scan " << k.scan << ", ch " << int(k.ch) << ", state 0x"
-             << std::hex << k.state << std::dec << "}";
-}
-
-std::vector<Key> Drain(KeyDecoder& decoder) {
-  std::vector<Key> keys;
-  KEY_EVENT_RECORD e;
-  while (decoder.Pop(&e)) {
-    EXPECT_EQ(e.bKeyDown, 1);
-    EXPECT_EQ(e.wRepeatCount, 1);
-    keys.push_back(Key{e.wVirtualKeyCode, e.wVirtualScanCode, static_cast<uint8_t>(e.AsciiChar),
-                       e.dwControlKeyState});
-  }
-  return keys;
-}
-
-std::vector<Key> DecodeAtOnce(const std::string& bytes, KeyDecoderOptions options = {}) {
-  KeyDecoder decoder(options);
-  decoder.Feed(bytes.data(), bytes.size(), 1000);
-  decoder.Tick(1000 + KeyDecoder::EscapeTimeoutMs);
-  EXPECT_FALSE(decoder.Holding(nullptr));
-  return Drain(decoder);
-}
-
-std::vector<Key> DecodeSplit(const std::string& bytes, KeyDecoderOptions options = {}) {
-  KeyDecoder decoder(options);
-  uint32_t now = 5000;
-  std::vector<Key> keys;
-  for (char c : bytes) {
-    decoder.Feed(static_cast<uint8_t>(c), now);
-    now += 20;  // well inside the ESC timeout
-    decoder.Tick(now);
-    for (const Key& k : Drain(decoder)) keys.push_back(k);
-  }
-  uint32_t deadline = 0;
-  if (decoder.Holding(&deadline)) {
-    decoder.Tick(deadline - 1);
-    EXPECT_TRUE(decoder.Holding(nullptr)) << "settled before its deadline";
-    decoder.Tick(deadline);
-  }
-  EXPECT_FALSE(decoder.Holding(nullptr));
-  for (const Key& k : Drain(decoder)) keys.push_back(k);
-  return keys;
-}
-
-struct Case {
-  const char* what;
-  std::string bytes;
-  std::vector<Key> keys;
-};
-
-const Key Up{38, 72, 0, Enh}, Down{40, 80, 0, Enh}, Right{39, 77, 0, Enh}, Left{37, 75, 0, Enh};
-const Key Home{36, 71, 0, Enh}, End{35, 79, 0, Enh}, Insert{45, 82, 0, Enh}, Delete{46, 83, 0, Enh};
-const Key PageUp{33, 73, 0, Enh}, PageDown{34, 81, 0, Enh};
-const Key Enter{13, 28, 13, 0}, Escape{27, 1, 27, 0};
-Key F(int n) { return Key{uint16_t(111 + n), uint16_t(n <= 10 ? 58 + n : 76 + n), 0, 0}; }
-Key With(Key k, uint32_t state) {
-  k.state |= state;
-  return k;
-}
+using namespace decoder_cases;
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
@@ -244,11 +173,74 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-TEST(KeyDecoder, DecodesEveryFormAtOnceAndByteByByte) {
-  for (const Case& c : Cases()) {
-    EXPECT_EQ(DecodeAtOnce(c.bytes), c.keys) << c.what;
-    EXPECT_EQ(DecodeSplit(c.bytes), c.keys) << c.what << " (split)";
-  }
+TEST(KeyDecoder, DecodesEveryFormAtOnceAndByteByByte) { CheckCases(Cases()); }
+
+// Input that is no key: terminal answers the program never asked for,
+// mouse and focus reports a shell left enabled, paste brackets.  None of it
+// reaches the line; keys around it keep their order.
+TEST(KeyDecoder, SwallowsWhatIsNoKey) {
+  const Key one{'1', 2, '1', 0}, two{'2', 3, '2', 0}, a{65, 30, 'a', 0}, b{66, 48, 'b', 0};
+  const std::string longColour = "\x1b]4;1;rgb:" + std::string(300, 'f') + "\x1b\\";
+  CheckCases({
+      {"colour answer up to ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
+      {"colour answer up to BEL", "\x1b]10;rgb:ffff/ffff/ffff\x07", {}},
+      {"colour answer between two keys", "1\x1b]11;rgb:0000/0000/0000\x1b\\" "2", {one, two}},
+      {"a long one", "1" + longColour + "2", {one, two}},
+      {"a long one with control bytes past the bound",
+       "\x1b]52;c;" + std::string(40, 'A') + "\r\n\t" + std::string(40, 'B') + "\x07" "1", {one}},
+      {"device control string (a setting's report)", "\x1b" "P1$r0m\x1b\\", {}},
+      {"device control string (the terminal's version)", "\x1bP>|xterm(390)\x1b\\" "1", {one}},
+      {"application program command", "\x1b_Gi=1;OK\x1b\\", {}},
+      {"privacy message", "\x1b^note\x1b\\", {}},
+      {"start of string", "\x1bXnote\x1b\\", {}},
+      {"UTF-8 inside a string", "\x1b]2;caf\xc3\xa9\x07" "1", {one}},
+      {"X10 mouse report", "1\x1b[M !!2", {one, two}},
+      {"X10 mouse report far right (high bytes)", "\x1b[M#\xff\xfe" "1", {one}},
+      {"X10 mouse report whose bytes look like ESC [", "\x1b[M\x1b[A" "1", {one}},
+      {"urxvt mouse report", "\x1b[32;10;5M", {}},
+      {"SGR mouse press and release", "\x1b[<0;3;4M\x1b[<0;3;4m", {}},
+      {"mode report", "1\x1b[?1036;1$y2", {one, two}},
+      {"ANSI mode report", "\x1b[4;2$y", {}},
+      {"focus in and out", "\x1b[I\x1b[O", {}},
+      {"paste brackets around pasted text", "\x1b[200~ab\x1b[201~", {a, b}},
+      {"status report", "\x1b[0n", {}},
+      {"cursor report with the page", "\x1b[?5;10;1R", {}},
+      {"tertiary attributes", "\x1bP!|00000000\x1b\\", {}},
+  });
+}
+
+// A string control's introducer typed as a key: Alt+] and friends.  With
+// no terminator, what was held is given back as the keys it was.
+TEST(KeyDecoder, AnUnterminatedStringIsTheKeysTyped) {
+  const Key altBracket{221, 27, ']', Alt}, altP{'P', 25, 'P', Alt | Shift};
+  CheckCases({
+      {"Alt+]", "\x1b]", {altBracket}},
+      {"Alt+Shift+P", "\x1bP", {altP}},
+      {"Alt+_ and Alt+^", "\x1b_", {{189, 12, '_', Alt | Shift}}},
+      {"Alt+] then 1 (settled by time)", "\x1b]1", {altBracket, {'1', 2, '1', 0}}},
+      {"Alt+] then an e acute", "\x1b]\xc3\xa9", {altBracket, {0, 0, 0xe9, 0}}},
+      {"Alt+] then a cut-off character", "\x1b]\xc3", {altBracket, {191, 53, '?', Shift}}},
+      {"Alt+] then Enter", "\x1b]\r", {altBracket, Enter}},
+      {"Alt+] then Up", "\x1b]\x1b[A", {altBracket, Up}},
+      {"Alt+] twice", "\x1b]\x1b]", {altBracket, altBracket}},
+      {"Alt+] then Escape", "\x1b]x\x1b", {altBracket, {'X', 45, 'x', 0}, Escape}},
+      {"Escape, then Alt+]", "\x1b\x1b]", {Escape, altBracket}},
+  });
+  // Alt+] and a key typed a moment later.
+  KeyDecoder decoder;
+  decoder.Feed("\x1b]", 2, 0);
+  decoder.Feed('a', 200);
+  EXPECT_EQ(Drain(decoder), (std::vector<Key>{altBracket, {65, 30, 'a', 0}}));
+}
+
+TEST(KeyDecoder, FormsOfOlderTerminals) {
+  CheckCases({
+      {"Shift+F1 as SS3 1;2 P (older VTE)", "\x1bO1;2P", {With(F(1), Shift)}},
+      {"Alt+F2 as SS3 1;3 Q", "\x1bO1;3Q", {With(F(2), Alt)}},
+      {"Ctrl+F4 as SS3 1;5 S", "\x1bO1;5S", {With(F(4), Ctrl)}},
+      {"Shift+Tab as ESC Tab (the Linux console)", "\x1b\t", {ShiftTab}},
+      {"keypad 5 as CSI G (the Linux console)", "\x1b[G", {Begin}},
+  });
 }
 
 TEST(KeyDecoder, LoneEscapeWaitsForTheTimeout) {
@@ -299,6 +291,72 @@ TEST(KeyDecoder, KeepsTheDeviceAttributesAndKeyboardFlagsReplies) {
   EXPECT_TRUE(decoder.TakeDeviceAttributes());
   EXPECT_FALSE(decoder.TakeDeviceAttributes());
   EXPECT_EQ(decoder.Count(), 0);
+}
+
+// Answers come in the order the queries went out, and DA1's closes every
+// query sent before it; until then a query is outstanding, however late.
+TEST(KeyDecoder, AQueryStaysOutstandingUntilItsAnswerComes) {
+  int row = 0, col = 0, flags = 0;
+  {
+    SCOPED_TRACE("a late cursor report is an answer, not Shift+F3");
+    KeyDecoder decoder;
+    ASSERT_TRUE(decoder.NoteQuerySent(Query::CursorPosition));
+    decoder.Feed("ab", 2, 0);
+    decoder.Feed("\x1b[1;2R", 6, 5000);
+    EXPECT_EQ(decoder.Outstanding(Query::CursorPosition), 0);
+    ASSERT_TRUE(decoder.TakeCursorReport(&row, &col));
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(Drain(decoder), (std::vector<Key>{{65, 30, 'a', 0}, {66, 48, 'b', 0}}));
+    decoder.Feed("\x1b[1;2R", 6, 6000);
+    EXPECT_EQ(Drain(decoder), (std::vector<Key>{With(F(3), Shift)})) << "answered: a key again";
+  }
+  {
+    SCOPED_TRACE("DA1's answer closes the queries before it");
+    KeyDecoder decoder;
+    decoder.NoteQuerySent(Query::CursorPosition);
+    decoder.NoteQuerySent(Query::KeyboardFlags);
+    decoder.NoteQuerySent(Query::DeviceAttributes);
+    EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 1);
+    decoder.Feed("\x1b[?62;22c", 9, 0);
+    EXPECT_TRUE(decoder.TakeDeviceAttributes());
+    EXPECT_EQ(decoder.Outstanding(Query::CursorPosition), 0);
+    EXPECT_EQ(decoder.Outstanding(Query::KeyboardFlags), 0);
+    EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 0);
+    decoder.Feed("\x1b[1;2R", 6, 1);
+    EXPECT_FALSE(decoder.TakeCursorReport(&row, &col));
+    EXPECT_EQ(Drain(decoder), (std::vector<Key>{With(F(3), Shift)}));
+  }
+  {
+    SCOPED_TRACE("a cursor report closes the keyboard query before it, not the DA1 before it");
+    KeyDecoder decoder;
+    decoder.NoteQuerySent(Query::DeviceAttributes);
+    decoder.NoteQuerySent(Query::KeyboardFlags);
+    decoder.NoteQuerySent(Query::CursorPosition);
+    decoder.NoteQuerySent(Query::DeviceAttributes);
+    decoder.Feed("\x1b[3;4R", 6, 0);
+    EXPECT_TRUE(decoder.TakeCursorReport(&row, &col));
+    EXPECT_EQ(decoder.Outstanding(Query::KeyboardFlags), 0);
+    EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 2);
+    decoder.Feed("\x1b[?1;2c", 7, 1);
+    EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 1);
+    decoder.Feed("\x1b[?1;2c", 7, 2);
+    EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 0);
+    decoder.Feed("\x1b[?1;2c\x1b[?0u", 12, 3);  // a terminal that answers twice
+    EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 0);
+    EXPECT_TRUE(decoder.TakeKeyboardFlags(&flags));
+    EXPECT_EQ(decoder.Count(), 0) << "answers are never keys";
+  }
+  {
+    SCOPED_TRACE("the record is bounded: a query it has no room for is not to be sent");
+    KeyDecoder decoder;
+    for (int i = 0; i < TerminalReplies::MaxOutstanding; ++i) {
+      EXPECT_TRUE(decoder.NoteQuerySent(Query::DeviceAttributes));
+    }
+    EXPECT_FALSE(decoder.NoteQuerySent(Query::CursorPosition));
+    EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), TerminalReplies::MaxOutstanding);
+    EXPECT_EQ(decoder.Outstanding(Query::CursorPosition), 0);
+  }
 }
 
 TEST(KeyDecoder, RedirectedLineEndsAreOneEnterEach) {

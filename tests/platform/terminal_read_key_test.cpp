@@ -104,4 +104,16 @@ TEST_F(TerminalReadKey, FunctionKeysWithTheirModifiers) {
   });
 }
 
+// The forms of older terminals, and input that is no key between keys.
+TEST_F(TerminalReadKey, OlderFormsAndForeignInput) {
+  Check({
+      {"Shift+F1 and Ctrl+F4 as SS3 1;m P..S", "\x1bO1;2P\x1bO1;5S", {0, 84, 0, 97}},
+      {"the Linux console's Shift+Tab and keypad 5", "\x1b\t\x1b[G", {0, 15, 0, 76}},
+      {"answers, mouse and focus reports, paste brackets between 1 and 2",
+       "1\x1b]11;rgb:0000/0000/0000\x1b\\\x1b[M !!\x1b[?1036;1$y\x1bP1$r0m\x1b\\\x1b[<0;3;4M"
+       "\x1b[I\x1b[200~\x1b[201~2",
+       {'1', '2'}},
+  });
+}
+
 }  // namespace

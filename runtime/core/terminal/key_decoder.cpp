@@ -86,10 +86,17 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
   lastByteMs_ = nowMs;
   const bool crBefore = lastWasCr_;
   lastWasCr_ = false;
+  if (state_ == State::Ground && byte == '\n' && options_.lineEndsAreEnter && crBefore) {
+    return;  // CR LF: one Enter
+  }
+  Step(byte);
+  if (byte == '\r' && state_ == State::Ground) lastWasCr_ = true;
+}
 
+// One byte through the state machine.
+void KeyDecoder::Step(uint8_t byte) {
   switch (state_) {
     case State::Ground:
-      if (byte == '\n' && options_.lineEndsAreEnter && crBefore) return;  // CR LF: one Enter
       Ground(byte);
       break;
 
@@ -98,6 +105,18 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
         state_ = State::Csi;
       } else if (byte == 'O') {
         state_ = State::Ss3;
+      } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+        // OSC, DCS, APC, PM, SOS: a string up to BEL or ST.
+        state_ = State::String;
+        stringIntroducer_ = byte;
+        stringLength_ = 0;
+        stringOverflow_ = false;
+      } else if (byte == '\t') {
+        // The Linux console sends Shift+Tab as ESC Tab.
+        if (alt_) PushKey(kb::Escape, Esc, 0);
+        state_ = State::Ground;
+        alt_ = false;
+        PushKey(kb::Tab, '\t', SHIFT_PRESSED);
       } else if (byte == Esc) {
         if (alt_) {
           PushKey(kb::Escape, Esc, LEFT_ALT_PRESSED);
@@ -119,7 +138,8 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
       if (byte >= 0x30 && byte <= 0x3F) {
         sequence_.Add(byte);
       } else if (byte >= 0x20 && byte <= 0x2F) {
-        if (byte == '$' && sequence_.intermediate == 0) {
+        if (byte == '$' && sequence_.intermediate == 0 && sequence_.Marker() == 0 &&
+            !sequence_.Several()) {
           sequence_.final = byte;  // rxvt: Shift with CSI n $
           Dispatch();
           Reset();
@@ -129,6 +149,9 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
       } else if (byte >= 0x40 && byte <= 0x7E) {
         if (byte == '[' && sequence_.Empty()) {
           state_ = State::CsiBracket;
+        } else if (byte == 'M' && sequence_.Empty()) {
+          state_ = State::Mouse;  // X10 mouse report: button, column, row follow
+          mouseBytes_ = 3;
         } else {
           sequence_.final = byte;
           Dispatch();
@@ -155,7 +178,7 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
     }
 
     case State::Ss3:
-      if (byte >= '0' && byte <= '9' && sequence_.length < MaxParameterBytes) {
+      if (((byte >= '0' && byte <= '9') || byte == ';') && sequence_.length < MaxParameterBytes) {
         sequence_.Add(byte);
       } else if (byte >= 0x40 && byte <= 0x7E) {
         sequence_.final = byte;
@@ -185,8 +208,26 @@ void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
         Ground(byte);
       }
       break;
+
+    case State::Mouse:
+      if (--mouseBytes_ == 0) Reset();
+      break;
+
+    case State::String:
+      StringByte(byte);
+      break;
+
+    case State::StringEscape:
+      if (byte == '\\') {
+        Reset();  // ST: the string is whole, and dropped
+      } else {
+        // ESC breaks the string off and begins a sequence of its own.
+        StringBrokenOff();
+        state_ = State::Escape;
+        Step(byte);
+      }
+      break;
   }
-  if (byte == '\r' && state_ == State::Ground) lastWasCr_ = true;
 }
 
 // A byte outside any sequence.
@@ -224,6 +265,38 @@ void KeyDecoder::Ground(uint8_t byte) {
   }
   alt_ = false;
   Character(byte, alt);
+}
+
+// A byte inside a string control.  BEL ends it; a control byte other than
+// ESC breaks it off (it was typed, not sent), until it is too long to have
+// been typed.
+void KeyDecoder::StringByte(uint8_t byte) {
+  if (byte == 0x07) {
+    Reset();
+  } else if (byte == Esc) {
+    state_ = State::StringEscape;
+  } else if (byte < 0x20 && !stringOverflow_) {
+    StringBrokenOff();
+    Step(byte);
+  } else if (stringLength_ < MaxStringHeld) {
+    stringHeld_[stringLength_++] = byte;
+  } else {
+    stringOverflow_ = true;
+  }
+}
+
+// A string control that ended without its terminator: what was held is
+// given back as the keys it was (Alt with the introducer, then the typed
+// characters); one too long for that is dropped.
+void KeyDecoder::StringBrokenOff() {
+  const bool alt = alt_;
+  const bool overflow = stringOverflow_;
+  const int length = stringLength_;
+  Reset();
+  if (overflow) return;
+  if (alt) PushKey(kb::Escape, Esc, 0);
+  Character(stringIntroducer_, LEFT_ALT_PRESSED);
+  for (int i = 0; i < length; ++i) Step(stringHeld_[i]);
 }
 
 // The key event of a character (a 1252 byte), with any Alt of a prefix.
@@ -286,11 +359,13 @@ void KeyDecoder::Dispatch() {
   PushKey(found.key, found.key.plain, found.state | alt, down);
 }
 
-// A complete SS3 sequence; some terminals send SS3 m X.
+// A complete SS3 sequence; some terminals send SS3 m X, older VTE ones
+// SS3 1 ; m X.
 void KeyDecoder::DispatchSs3() {
   legacy::SequenceKey found{};
   if (!legacy::FindSequenceKey(legacy::Introducer::Ss3, sequence_.final, 0, &found)) return;
-  const uint32_t state = found.state | (found.state == 0 ? Modifiers(0) : 0);
+  const uint32_t modifiers = Modifiers(sequence_.Several() ? 1 : 0);
+  const uint32_t state = found.state | (found.state == 0 ? modifiers : 0);
   const uint8_t ch = (state & LEFT_CTRL_PRESSED) != 0 && found.key.plain == '\r' ? '\n' : found.key.plain;
   PushKey(found.key, ch, state | PrefixAlt());
 }
@@ -307,11 +382,13 @@ void KeyDecoder::Finish() {
 // (after another ESC, Alt+Escape); ESC [ and ESC O are Alt+[ and Alt+O, an
 // ESC before them the Escape key, as before any other key, and a second [
 // after ESC [ the key [; an unfinished sequence with parameters is dropped;
-// an unfinished UTF-8 character is '?'.
+// an unfinished UTF-8 character is '?'; a string control with no terminator
+// was typed (Alt+] and what followed), unless too long for that.
 void KeyDecoder::Settle() {
   const State state = state_;
   const bool alt = alt_;
   const bool bare = sequence_.Empty();
+  const bool overflow = stringOverflow_;
   Reset();
   switch (state) {
     case State::Ground:
@@ -331,6 +408,17 @@ void KeyDecoder::Settle() {
       break;
     case State::Utf8:
       Character('?', alt ? LEFT_ALT_PRESSED : 0);
+      break;
+    case State::Mouse:
+      break;
+    case State::String:
+    case State::StringEscape:
+      // Settled by time: typed, unless too long for that.
+      state_ = state;
+      alt_ = alt;
+      StringBrokenOff();
+      if (state_ != State::Ground) Settle();  // an unfinished character among them
+      if (state == State::StringEscape && !overflow) PushKey(kb::Escape, Esc, 0);
       break;
   }
 }

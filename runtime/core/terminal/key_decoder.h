@@ -35,6 +35,11 @@ class KeyDecoder {
   static constexpr uint32_t EscapeTimeoutMs = 50;
   static constexpr int QueueCapacity = 128;
   static constexpr int MaxParameterBytes = ControlSequence::MaxParameterBytes;
+  // The first bytes of a string control kept to be given back as keys.
+  static constexpr int MaxStringHeld = 8;
+  // The most key events one byte (or a Tick) can release: a string control
+  // given back as keys.  A caller keeps this much room per byte it feeds.
+  static constexpr int MaxEventsPerByte = MaxStringHeld + 3;
 
   explicit KeyDecoder(KeyDecoderOptions options = {});
 
@@ -67,9 +72,17 @@ class KeyDecoder {
   bool TakeInterrupt();
 
  private:
-  enum class State : uint8_t { Ground, Escape, Csi, CsiBracket, Ss3, Utf8 };
+  enum class State : uint8_t {
+    Ground, Escape, Csi, CsiBracket, Ss3, Utf8,
+    Mouse,         // the three bytes of an X10 mouse report
+    String,        // a string control, up to BEL or ST
+    StringEscape,  // an ESC inside it: ST when a backslash follows
+  };
 
+  void Step(uint8_t byte);
   void Ground(uint8_t byte);
+  void StringByte(uint8_t byte);
+  void StringBrokenOff();
   void Character(uint8_t byte, uint32_t extraState);
   void Dispatch();
   void DispatchSs3();
@@ -88,6 +101,16 @@ class KeyDecoder {
   uint32_t lastByteMs_ = 0;
 
   ControlSequence sequence_;  // the sequence being read
+  int mouseBytes_ = 0;        // of an X10 mouse report, still to come
+
+  // A string control being read: its introducer, and its first bytes, kept
+  // so that it can be given back as the keys it was when no terminator
+  // comes (Alt+] typed, then ESC settled by time); past the room it is a
+  // terminal's string for sure and is dropped up to its terminator.
+  uint8_t stringIntroducer_ = 0;
+  uint8_t stringHeld_[MaxStringHeld] = {};
+  int stringLength_ = 0;
+  bool stringOverflow_ = false;
 
   // UTF-8 being read.
   char32_t codePoint_ = 0;
