@@ -21,7 +21,6 @@ namespace {
 using programs_test::Line;
 using programs_test::Pattern;
 using programs_test::WaitForPause;
-using programs_test::WaitForPrompt;
 using ptytest::PtyScreen;
 namespace keys = ptytest::keys;
 
@@ -60,6 +59,21 @@ void ExpectRows(const PtyScreen& screen, const std::vector<std::string>& rows) {
       EXPECT_EQ(actual, "") << "row " << row;
     }
   }
+}
+
+// The cursor stands right behind the prompt, its trailing blanks included:
+// the program waits for the line editor.
+bool WaitForPrompt(PtyScreen& screen, const std::string& prompt) {
+  const std::string text = prompt.substr(0, prompt.find_last_not_of(' ') + 1);
+  const int blanks = static_cast<int>(prompt.size() - text.size());
+  return screen.WaitFor(
+      [&] {
+        const ptytest::Position cursor = screen.Cursor();
+        const std::string row = screen.Row(cursor.row);
+        return row.size() >= text.size() && row.compare(row.size() - text.size(), text.size(), text) == 0 &&
+               cursor.col == static_cast<int>(row.size()) + blanks;
+      },
+      Deadline);
 }
 
 void RunSteps(PtyScreen& screen, const std::vector<Step>& steps) {
@@ -112,6 +126,57 @@ TEST_P(Arm, EachProgramsDialogueAndLineEditingAsOnTheHost) {
     ASSERT_TRUE(screen.WaitForExit(Deadline));
     EXPECT_EQ(screen.TermSignal(), SIGINT);
     ExpectTerminalGivenBack(screen);
+  }
+}
+
+struct PipedRun {
+  std::string out;
+  int exitCode = -1;
+};
+
+// With standard input and output on pipes; the report's addresses, which
+// belong to each build, masked.
+PipedRun RunPiped(const std::string& path, const std::string& input, const Architecture* arch) {
+  PipedRun run;
+  PtyScreen screen;
+  ptytest::Options options;
+  options.stdinFrom = ptytest::Stream::Pipe;
+  options.stdoutTo = ptytest::Stream::Pipe;
+  const bool started = arch != nullptr ? StartUnderQemu(screen, *arch, path, options) : screen.Start(path, options);
+  if (!started) {
+    ADD_FAILURE() << screen.Error();
+    return run;
+  }
+  screen.SendStdin(input);
+  screen.CloseStdin();
+  if (!screen.WaitForExit(Deadline)) {
+    ADD_FAILURE() << path << " did not end";
+    return run;
+  }
+  run.out = std::regex_replace(screen.StdoutBytes(), std::regex(R"(\$[0-9A-F]{8})"), "$$ADDRESS");
+  run.exitCode = screen.ExitCode();
+  return run;
+}
+
+TEST_P(Arm, WithRedirectedHandlesEachProgramWritesWhatTheHostBuildWrites) {
+  struct Case {
+    const char* program;
+    const char* input;  // every byte a key; a line feed is Enter
+  };
+  const Case cases[] = {
+      {"perimeter", "5 3\nk7\n-3\nkabc\n"},
+      {"weight", "10\n20\nk182\n181\n"},
+      {"division", "-7\n2\nk5\n0\nk"},
+      {"naturals", "12\nk0\nk"},
+      {"table", "kk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const PipedRun host = RunPiped(ptytest::BinPath(c.program), c.input, nullptr);
+    const PipedRun arm = RunPiped(Arch().Program(c.program), c.input, &Arch());
+    EXPECT_FALSE(host.out.empty());
+    EXPECT_EQ(arm.out, host.out);
+    EXPECT_EQ(arm.exitCode, host.exitCode);
   }
 }
 
