@@ -86,7 +86,7 @@ std::string Naturals(int n) {
 }
 
 std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
-  const int rounds = config.quick ? 2 : 5;
+  const int rounds = config.quick ? 2 : 9;
   const int passes = config.quick ? 2 : 5;
   Row burst, stdio, cpu, bytes, memory;
   burst.figure = "output naturals 32767, one write";

@@ -93,7 +93,7 @@ double QuietPass(TmuxSession& tmux) {
 }  // namespace
 
 std::vector<Row> MeasureTmux(const Config& config) {
-  const int rounds = config.quick ? 2 : 5;
+  const int rounds = config.quick ? 2 : 7;
   const int passes = config.quick ? 2 : 5;
   Row time, server;
   time.figure = "tmux end to end, C stdio";
