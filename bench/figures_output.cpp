@@ -54,6 +54,7 @@ Pass RunPass(PtySession& session, const std::string& expected, bool check) {
 // The passes of one program over all rounds, and its median per round.
 struct Series {
   std::vector<double> seconds, cpuSeconds;
+  double user = 0, system = 0;  // over the sessions' whole lives, from wait4
   std::vector<double> roundSeconds, roundCpu;  // medians of each round
   void Round(const std::vector<double>& s, const std::vector<double>& c) {
     seconds.insert(seconds.end(), s.begin(), s.end());
@@ -61,6 +62,13 @@ struct Series {
     roundSeconds.push_back(Median(s));
     roundCpu.push_back(Median(c));
   }
+  void Ended(const PtySession& session) {
+    user += session.UserSeconds();
+    system += session.SystemSeconds();
+  }
+  // The system's share of the processor time, which the kernel's ticks
+  // split into user and system over the sessions' lives.
+  double SystemShare() const { return user + system > 0 ? system / (user + system) : 0; }
 };
 
 std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
@@ -138,7 +146,10 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
     program.Round(as, ac);
     oneWrite.Round(bs, bc);
     cStdio.Round(cs, cc);
-    a.Kill();
+    for (PtySession* s : {&a, &b, &c}) s->Kill();
+    program.Ended(a);
+    oneWrite.Ended(b);
+    cStdio.Ended(c);
     rss.push_back(a.PeakRssKiB());
   }
   char detail[200];
@@ -153,8 +164,9 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
   stdio.detail = detail;
 
   SetRatio(cpu, Ratios(program.roundCpu, cStdio.roundCpu), 0.80);
-  snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms; one write %.2f ms",
+  snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms, about %.0f %% vs %.0f %% in the kernel; one write %.2f ms",
            Median(program.cpuSeconds) * 1e3, Median(cStdio.cpuSeconds) * 1e3,
+           program.SystemShare() * 100, cStdio.SystemShare() * 100,
            Median(oneWrite.cpuSeconds) * 1e3);
   cpu.detail = detail;
 

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -152,8 +153,11 @@ void PtySession::Kill() {
   }
   kill(pid_, SIGKILL);
   int code = 0;
-  while (waitpid(pid_, &code, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid_, &code, 0, &usage) < 0 && errno == EINTR) {
   }
+  userSeconds_ = static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+  systemSeconds_ = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
   pid_ = -1;
 }
 

@@ -48,6 +48,10 @@ class PtySession {
   // child shares until it executes the program.
   void Kill();
   double PeakRssKiB() const { return peakRssKiB_; }
+  // The child's user and system time over its whole life, from wait4 once
+  // Kill has reaped it.
+  double UserSeconds() const { return userSeconds_; }
+  double SystemSeconds() const { return systemSeconds_; }
   // Sends a signal to the child; then AwaitExit reads on until the child
   // has ended and reaps it, true if it did so within the deadline.
   void Signal(int signal);
@@ -59,6 +63,7 @@ class PtySession {
   int master_ = -1;
   pid_t pid_ = -1;
   double peakRssKiB_ = 0;
+  double userSeconds_ = 0, systemSeconds_ = 0;
   TerminalScan scan_;
 };
 
