@@ -1,15 +1,15 @@
 // bench_main: runs every benchmark figure and prints the table.
 //
-//   bench_main PROGRAM_DIR BENCH_DIR [--quick] [--only NAME]
+//   bench_main PROGRAM_DIR BENCH_DIR [--quick] [--only NAME[,NAME...]]
 //
-// NAME is one of startup, output, keys, syscalls, tmux, instructions,
-// idle, heap.  The exit status is 0
+// NAME is one of the groups below.  The exit status is 0
 // when everything was measured, whether or not each target is met, and 1
 // when a figure could not be measured.
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,7 +82,7 @@ void OnInterrupt(int signal) {
 int main(int argc, char** argv) {
   using namespace bench;
   if (argc < 3) {
-    fprintf(stderr, "usage: %s PROGRAM_DIR BENCH_DIR [--quick] [--only NAME]\n", argv[0]);
+    fprintf(stderr, "usage: %s PROGRAM_DIR BENCH_DIR [--quick] [--only NAME[,NAME...]]\n", argv[0]);
     return 2;
   }
   Config config;
@@ -94,7 +94,25 @@ int main(int argc, char** argv) {
     else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
   }
   for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, OnInterrupt);
-  auto wanted = [&](const char* name) { return only.empty() || only == name; };
+  static const char* const kGroups[] = {"startup", "output", "keys", "syscalls",
+                                         "tmux", "instructions", "idle", "heap"};
+  std::vector<std::string> listed;
+  for (size_t from = 0; !only.empty() && from <= only.size();) {
+    const size_t comma = std::min(only.find(',', from), only.size());
+    listed.push_back(only.substr(from, comma - from));
+    from = comma + 1;
+  }
+  auto wanted = [&](const char* name) {
+    return listed.empty() || std::find(listed.begin(), listed.end(), name) != listed.end();
+  };
+  for (const std::string& name : listed) {
+    if (std::find(std::begin(kGroups), std::end(kGroups), name) == std::end(kGroups)) {
+      fprintf(stderr, "bench: no group %s; the groups:", name.c_str());
+      for (const char* g : kGroups) fprintf(stderr, " %s", g);
+      fprintf(stderr, "\n");
+      return 2;
+    }
+  }
   std::vector<Row> rows;
   auto add = [&](const char* name, std::vector<Row> more) {
     fprintf(stderr, "bench: %s done\n", name);
