@@ -1,8 +1,9 @@
 // bench_main: runs every benchmark figure and prints the table.
 //
-//   bench_main PROGRAM_DIR BENCH_DIR [--quick] [--only NAME[,NAME...]]
+//   bench_main PROGRAM_DIR BENCH_DIR [--quick] [--markdown] [--only NAME[,NAME...]]
 //
-// NAME is one of the groups below.  The exit status is 0
+// NAME is one of the groups below; --markdown also prints the table in the
+// form BENCHMARKS.md keeps.  The exit status is 0
 // when everything was measured, whether or not each target is met, and 1
 // when a figure could not be measured.
 #include <signal.h>
@@ -68,6 +69,29 @@ void Print(const std::vector<Row>& rows) {
   }
 }
 
+// The same rows as a table for BENCHMARKS.md; a figure that misses its
+// target is in bold.
+void PrintMarkdown(const std::vector<Row>& rows) {
+  printf("\n| Figure | Target | Median | Min | Max | Absolute |\n|---|---|---|---|---|---|\n");
+  for (const Row& r : rows) {
+    if (!r.measured) {
+      printf("| %s | %s | - | | | %s |\n", r.figure.c_str(), r.target.c_str(), r.detail.c_str());
+      continue;
+    }
+    const char* bold = !r.target.empty() && !r.pass ? "**" : "";
+    if (r.ratio) {
+      printf("| %s | %s | %s%.2f x%s | %.2f x | %.2f x | %s |\n", r.figure.c_str(),
+             r.target.c_str(), bold, r.median, bold, r.min, r.max, r.detail.c_str());
+    } else if (r.min == r.max) {
+      printf("| %s | %s | %s%.3g%s | | | %s |\n", r.figure.c_str(), r.target.c_str(), bold,
+             r.median, bold, r.detail.c_str());
+    } else {
+      printf("| %s | %s | %s%.3g%s | %.3g | %.3g | %s |\n", r.figure.c_str(), r.target.c_str(),
+             bold, r.median, bold, r.min, r.max, r.detail.c_str());
+    }
+  }
+}
+
 // An interrupted run leaves no tmux server behind; the pty sessions' own
 // children end with their terminals.
 void OnInterrupt(int signal) {
@@ -82,15 +106,17 @@ void OnInterrupt(int signal) {
 int main(int argc, char** argv) {
   using namespace bench;
   if (argc < 3) {
-    fprintf(stderr, "usage: %s PROGRAM_DIR BENCH_DIR [--quick] [--only NAME[,NAME...]]\n", argv[0]);
+    fprintf(stderr, "usage: %s PROGRAM_DIR BENCH_DIR [--quick] [--markdown] [--only NAME[,NAME...]]\n", argv[0]);
     return 2;
   }
   Config config;
   config.programDir = argv[1];
   config.benchDir = argv[2];
   std::string only;
+  bool markdown = false;
   for (int i = 3; i < argc; ++i) {
     if (strcmp(argv[i], "--quick") == 0) config.quick = true;
+    else if (strcmp(argv[i], "--markdown") == 0) markdown = true;
     else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
   }
   for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, OnInterrupt);
@@ -133,6 +159,7 @@ int main(int argc, char** argv) {
   if (wanted("heap")) add("heap", MeasureHeap(config));
   PrintLoad("after");
   Print(rows);
+  if (markdown) PrintMarkdown(rows);
   bool all = true;
   for (const Row& r : rows) all = all && r.measured;
   return all ? 0 : 1;
