@@ -8,6 +8,10 @@
 
 namespace bench {
 
+// naturals' prompt, and the N of its long pass: 152729 digits on 1910 rows.
+constexpr const char* kPrompt = "Enter N =  ";
+constexpr int kN = 32767;
+
 struct Config {
   std::string programDir;  // the built exercise programs
   std::string benchDir;    // the reference programs and the counter library

@@ -10,8 +10,6 @@
 namespace bench {
 namespace {
 
-constexpr int kN = 32767;
-constexpr const char* kPrompt = "Enter N =  ";
 
 // The instructions callgrind counted for one run of the program under it,
 // in the pty, with a single pass of n and its pause; -1 if it failed.  The

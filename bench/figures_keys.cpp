@@ -9,7 +9,6 @@
 namespace bench {
 namespace {
 
-constexpr const char* kPrompt = "Enter N =  ";
 constexpr const char* kErase = "\x7f";  // the pty's erase character: Backspace
 
 // From writing one digit to the pty until its echo has been read.  The digit

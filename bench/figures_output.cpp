@@ -10,8 +10,6 @@
 namespace bench {
 namespace {
 
-constexpr int kN = 32767;
-constexpr const char* kPrompt = "Enter N =  ";
 
 struct Pass {
   double seconds = -1;    // from Enter to the last digit read

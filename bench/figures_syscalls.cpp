@@ -12,7 +12,6 @@
 namespace bench {
 namespace {
 
-constexpr const char* kPrompt = "Enter N =  ";
 constexpr const char* kErase = "\x7f";  // the pty's erase character: Backspace
 
 using Counts = std::map<std::string, double>;  // calls by system call name
