@@ -11,6 +11,11 @@
 
 namespace platform {
 
+// The handle's own write, which no console backend sees: all the bytes, a
+// short count only when the device takes no more, the error kept for
+// GetLastError.
+bool WriteHandle(THandle handle, const void* bytes, uint32_t count, uint32_t* written);
+
 class ConsoleOutputBackend {
  public:
   virtual bool GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) = 0;
@@ -24,15 +29,17 @@ class ConsoleOutputBackend {
                       const CHAR_INFO& fill) = 0;
   virtual uint32_t GetOutputCP() = 0;
   virtual bool SetOutputCP(uint32_t codePage) = 0;
-  // Sends what has been drawn but not yet sent; called before bytes are
-  // written to the same device through a handle, and before waiting.
+  // Sends what has been drawn but not yet sent; called before waiting.
   virtual void FlushPending() {}
-  // Follows bytes just written to the same device through a handle (the
-  // run-time error report): the cells they filled and the cursor they
-  // moved, as a console's cursor follows what is written to it.
-  virtual void DeviceWritten(const char* bytes, uint32_t count) {
-    (void)bytes;
-    (void)count;
+  // Writes bytes that a handle sends to the device this backend draws on
+  // (the run-time error report), as a console shows them: what has been
+  // drawn goes out first, and the screen follows the cells they fill and
+  // the cursor they move.  As WriteHandle: the count of the caller's bytes
+  // written, false when the device takes no more.  A backend with nothing
+  // of its own to do sends its drawing and leaves the bytes to WriteHandle.
+  virtual bool WriteThrough(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
+    FlushPending();
+    return WriteHandle(handle, bytes, count, written);
   }
   // Gives the device back as found; async-signal-safe.
   virtual void Restore() {}

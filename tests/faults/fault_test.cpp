@@ -288,9 +288,9 @@ TEST(Faults, OnATerminalTheReportOfAFaultShowsLineByLine) {
 
 namespace {
 
-// The terminal was taken (autowrap off) and is given back as found.
+// The terminal was taken (Alt sends ESC) and is given back as found.
 void ExpectTerminalGivenBack(PtyScreen& screen) {
-  EXPECT_NE(screen.Transcript().find("\x1b[?7l"), std::string::npos) << "terminal never taken";
+  EXPECT_NE(screen.Transcript().find("\x1b[?1036h"), std::string::npos) << "terminal never taken";
   EXPECT_EQ(ptytest::TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
   EXPECT_TRUE(screen.PrivateModes()[7]) << "autowrap on again";
 }

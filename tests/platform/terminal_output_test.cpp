@@ -45,11 +45,11 @@ TEST(TerminalOutput, CellsLandInTheirCellsWithTheirColours) {
   EXPECT_EQ(screen.CellAt(11, 79).text, "Z");
   EXPECT_EQ(screen.Row(12), "");
   // No raw control byte reached the terminal: apart from escape sequences
-  // only the moves CR and BS did.
+  // only the moves CR, LF and BS did.
   for (char c : WithoutControlSequences(screen.Transcript())) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20) {
-      EXPECT_TRUE(c == '\r' || c == '\b') << "byte " << int(byte);
+      EXPECT_TRUE(c == '\r' || c == '\n' || c == '\b') << "byte " << int(byte);
     }
   }
   screen.Send("x");

@@ -1,5 +1,5 @@
 // The terminal is given back as found on every way out: its termios equal
-// those before the start, autowrap is on again, the keyboard modes are
+// those before the start, autowrap is on, the keyboard modes are
 // undone, the colours are the terminal's own, and the answers it still owed
 // were taken before the exit.  A signal still ends the program as that
 // signal.
@@ -14,7 +14,7 @@ namespace {
 void ExpectGivenBack(PtyScreen& screen) {
   EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
   auto modes = screen.PrivateModes();
-  EXPECT_TRUE(modes.count(7) && modes[7]) << "autowrap on again";
+  EXPECT_TRUE(modes.count(7) && modes[7]) << "autowrap on";
   EXPECT_TRUE(modes.count(1036) && !modes[1036]) << "Alt sends ESC undone";
   EXPECT_TRUE(modes.count(-1) && !modes[-1]) << "numeric keypad again";
   // Two DA1 queries: the start-up one and the one that drains at the exit.
@@ -49,9 +49,9 @@ TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
     options.args = {"wait"};
     ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
     ASSERT_TRUE(screen.WaitForText("ready"));
-    // Raw while running, and autowrap off.
+    // Raw while running, with autowrap on.
     EXPECT_EQ(screen.CurrentTermios().c_lflag & ICANON, 0u);
-    EXPECT_FALSE(screen.PrivateModes()[7]);
+    EXPECT_TRUE(screen.PrivateModes()[7]);
     way.leave(screen);
     ASSERT_TRUE(screen.WaitForExit());
     EXPECT_EQ(screen.ExitCode(), way.exitCode);
@@ -90,7 +90,7 @@ TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   EXPECT_TRUE(screen.PrivateModes()[7]);
   screen.Kill(SIGCONT);
   EXPECT_TRUE(screen.WaitFor([&] { return (screen.CurrentTermios().c_lflag & ICANON) == 0; }));
-  EXPECT_TRUE(screen.WaitFor([&] { return !screen.PrivateModes()[7]; }));
+  EXPECT_TRUE(screen.WaitFor([&] { return screen.PrivateModes()[1036]; }));
   // Keys work again, and the exit gives the terminal back once more.
   screen.Send("k");
   EXPECT_TRUE(screen.WaitForText("key"));

@@ -28,8 +28,6 @@ namespace {
 
 constexpr int QueryTimeoutMs = 300;
 
-TerminalOutput::Shadow TheTerminalShadow;
-TerminalOutput TheTerminalOutput(TheTerminalShadow);
 StreamOutput TheStreamOutput;
 DecodedInput TheKeys;
 
@@ -91,7 +89,8 @@ void InitConsolePlatform() {
     restore::SetMode(seq::KeypadApplication, seq::KeypadNumeric);
     if (outputIsTerminal) {
       restore::SetMode(nullptr, seq::DefaultColours);
-      restore::SetMode(seq::AutowrapOff, seq::AutowrapOn);
+      // Autowrap on, as the drawing takes it (it is the terminals' default).
+      restore::SetMode(seq::AutowrapOn, nullptr);
     }
     // The cursor is asked of the terminal the output is drawn on.
     const bool askCursor = outputIsTerminal && terminal::IsTerminalHandle(STDOUT_FILENO);
@@ -118,7 +117,6 @@ void InitConsolePlatform() {
         terminal::WriteAll(STDOUT_FILENO, seq::FreshLine, sizeof seq::FreshLine - 1);
       }
       TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, answers.cursorKnown);
-      TheTerminalOutput.SetLineFeedReturns(terminal::LineFeedReturns());
     }
   }
   if (chooseOutput) {

@@ -132,17 +132,20 @@ bool ReadFile(THandle handle, void* bytes, uint32_t count, uint32_t* read) {
 
 // Writes all bytes through the one write loop, so a short count means the
 // device took no more.
-bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
-  const bool shared = SharesConsoleDevice(handle);
-  ConsoleOutputBackend* console = shared ? ActiveOutputBackend() : nullptr;
-  if (console != nullptr) console->FlushPending();
-  const char* next = static_cast<const char*>(bytes);
+bool WriteHandle(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
   size_t done = 0;
-  const int error = terminal::WriteAll(handle, next, count, &done);
+  const int error = terminal::WriteAll(handle, static_cast<const char*>(bytes), count, &done);
   if (error != 0) LastError = LastErrorFromErrno(error);
-  if (console != nullptr && done > 0) console->DeviceWritten(next, static_cast<uint32_t>(done));
   if (written != nullptr) *written = static_cast<uint32_t>(done);
   return error == 0;
+}
+
+// A write to the terminal that the console output backend draws on goes
+// through the backend, which shows it as a console does.
+bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
+  ConsoleOutputBackend* console = SharesConsoleDevice(handle) ? ActiveOutputBackend() : nullptr;
+  if (console != nullptr) return console->WriteThrough(handle, bytes, count, written);
+  return WriteHandle(handle, bytes, count, written);
 }
 
 uint32_t GetLastError() { return LastError; }

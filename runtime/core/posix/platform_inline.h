@@ -1,16 +1,20 @@
 // The POSIX backend's part of the platform interface that platform.h takes
 // from the backend.  The console driver makes two one-cell writes for every
-// character it puts and a few queries for every call: where the output
-// backend is the terminal (ActiveTerminal), those reach its screen inline;
-// otherwise, and for anything but its short paths, they go to the dispatch.
+// character it puts and a few queries for every call: while the terminal is
+// the output backend, those reach its screen inline, and only what its short
+// paths decline goes to the dispatch (and from there to the active backend).
 #pragma once
 
 #include <cstdint>
 
 #include "core/console_routes.h"
-#include "core/posix/terminal_screen.h"
+#include "core/terminal/terminal_screen.h"
 
 namespace platform {
+
+// The terminal's screen (posix/terminal_output.cpp); its short paths decline
+// everything while it is not the output backend.
+extern TerminalScreen TheTerminalScreen;
 
 // The standard handles are the file descriptors 0, 1 and 2.  Inline, since
 // the console driver fetches the output handle before every operation.
@@ -22,25 +26,25 @@ inline THandle GetStdHandle(int32_t which) {
 inline uint32_t GetACP() { return CodePageAnsi; }
 
 inline uint32_t GetConsoleOutputCP() {
-  if (ActiveTerminal != nullptr) return ActiveTerminal->GetOutputCP();
+  if (TheTerminalScreen.Active()) return TheTerminalScreen.OutputCP();
   return dispatch::GetConsoleOutputCP();
 }
 inline bool SetConsoleOutputCP(uint32_t codePage) {
-  if (ActiveTerminal != nullptr) return ActiveTerminal->SetOutputCP(codePage);
+  if (TheTerminalScreen.Active()) return TheTerminalScreen.SetOutputCP(codePage);
   return dispatch::SetConsoleOutputCP(codePage);
 }
 inline bool GetConsoleScreenBufferInfo(THandle output, CONSOLE_SCREEN_BUFFER_INFO* info) {
-  if (ActiveTerminal != nullptr) return ActiveTerminal->ReadScreenBufferInfo(info);
+  if (TheTerminalScreen.Active()) return TheTerminalScreen.ReadScreenBufferInfo(info);
   return dispatch::GetConsoleScreenBufferInfo(output, info);
 }
 inline bool SetConsoleCursorPosition(THandle output, COORD position) {
-  if (ActiveTerminal != nullptr) return ActiveTerminal->PlaceCursor(position);
+  if (TheTerminalScreen.PlaceCursorAtOnce(position)) return true;
   return dispatch::SetConsoleCursorPosition(output, position);
 }
 inline bool WriteConsoleOutputCharacterA(THandle output, const char* chars, uint32_t length,
                                          COORD position, uint32_t* written) {
-  if (ActiveTerminal != nullptr && length == 1 && chars != nullptr && written != nullptr &&
-      ActiveTerminal->WriteCell(chars[0], position)) {
+  if (length == 1 && chars != nullptr && written != nullptr &&
+      TheTerminalScreen.PutCharacter(chars[0], position)) {
     *written = 1;
     return true;
   }
@@ -48,8 +52,8 @@ inline bool WriteConsoleOutputCharacterA(THandle output, const char* chars, uint
 }
 inline bool WriteConsoleOutputAttribute(THandle output, const uint16_t* attributes,
                                         uint32_t length, COORD position, uint32_t* written) {
-  if (ActiveTerminal != nullptr && length == 1 && attributes != nullptr && written != nullptr &&
-      ActiveTerminal->WriteCellAttribute(attributes[0], position)) {
+  if (length == 1 && attributes != nullptr && written != nullptr &&
+      TheTerminalScreen.PutAttribute(attributes[0], position)) {
     *written = 1;
     return true;
   }

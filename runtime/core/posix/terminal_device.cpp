@@ -85,6 +85,8 @@ SpecialCharacters EnterRawMode() {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
   raw.c_lflag |= ISIG;
+  // The output as sent: the backend writes its own line ends.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
   const cc_t disabled = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = disabled;
@@ -102,13 +104,6 @@ SpecialCharacters EnterRawMode() {
   const bool interrupts = (original.c_lflag & ISIG) != 0 && original.c_cc[VINTR] != disabled;
   return SpecialCharacters{static_cast<uint8_t>(erase == 0x08 ? 0x08 : 0x7F),
                            interrupts ? static_cast<int>(original.c_cc[VINTR]) : -1};
-}
-
-bool LineFeedReturns() {
-  termios t;
-  const int fd = Terminal.fd;
-  if (fd < 0 || tcgetattr(fd, &t) != 0) return true;
-  return (t.c_oflag & OPOST) != 0 && (t.c_oflag & ONLCR) != 0;
 }
 
 void NoteAnswers(KeyDecoder& keys) {

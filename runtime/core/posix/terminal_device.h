@@ -83,12 +83,8 @@ struct SpecialCharacters {
 
 // Raw input: no canonical mode, no echo, no flow control, CR and LF as they
 // come, no literal-next; Ctrl+C stays the interrupt, the quit and suspend
-// characters are disabled.
+// characters are disabled.  Raw output: no post-processing.
 SpecialCharacters EnterRawMode();
-
-// Whether a line feed written to the terminal also returns to the left edge
-// (OPOST with ONLCR, as found).
-bool LineFeedReturns();
 
 // What the terminal answered at start-up.
 struct Answers {

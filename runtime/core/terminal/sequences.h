@@ -7,8 +7,7 @@
 namespace platform::seq {
 
 // ---- Modes set while the program runs, and their undo -------------------
-inline constexpr char AutowrapOff[] = "\x1b[?7l";  // DECRST 7: no wrap at the right margin
-inline constexpr char AutowrapOn[] = "\x1b[?7h";   // DECSET 7
+inline constexpr char AutowrapOn[] = "\x1b[?7h";  // DECSET 7: a glyph past the last column wraps
 inline constexpr char MetaSendsEscape[] = "\x1b[?1036h";  // xterm: Alt+key sends ESC key
 inline constexpr char MetaSendsEscapeOff[] = "\x1b[?1036l";
 inline constexpr char KeypadApplication[] = "\x1b=";  // DECKPAM: keypad keys as SS3 forms

@@ -1,5 +1,6 @@
 // The handle and process services of the platform interface on Windows:
 // kernel32's own calls, with our handle numbers passed through unchanged.
+#include "core/console_backend.h"
 #include "core/win32/windows_headers.h"
 #include "core/win32/system_handle.h"
 
@@ -19,6 +20,11 @@ bool ReadFile(THandle handle, void* bytes, uint32_t count, uint32_t* read) {
 }
 
 bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
+  return WriteHandle(handle, bytes, count, written);
+}
+
+// No console backend sees a handle write here: the console is the system's.
+bool WriteHandle(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
   DWORD done = 0;
   const BOOL ok = ::WriteFile(SystemHandle(handle), bytes, count, &done, nullptr);
   if (written != nullptr) *written = done;

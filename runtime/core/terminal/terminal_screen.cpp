@@ -1,0 +1,307 @@
+#include "core/terminal/terminal_screen.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+constexpr uint16_t DefaultAttribute = ScreenRenderer::DefaultAttribute;
+constexpr ScreenCell Blank{' ', false, DefaultAttribute};
+
+}  // namespace
+
+void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, bool known) {
+  clamped_ = cols > MaxCols;
+  // On a terminal with more rows than the shadow, the screen buffer is the
+  // bottom part of it: the part a shell's cursor stands in, whose bottom row
+  // is where a line feed scrolls the terminal (and the rows above it with
+  // the rest, into the scrollback).
+  const int rowOffset = rows > MaxRows ? rows - MaxRows : 0;
+  shadow_.Start(rows, cols, Blank);
+  const int height = shadow_.Rows(), width = shadow_.Cols();
+  renderer_.Start(height, width, clamped_, rowOffset);
+  renderer_.Sink().Drop();
+  hold_.Sent();
+  held_ = -1;
+  blankCells_ = 0;
+  blankPut_ = false;
+  codePage_ = InitialCodePage;
+  active_ = true;
+
+  const int row = std::clamp(cursorRow - rowOffset, 0, height - 1);
+  const int col = std::max(cursorCol, 0);
+  if (!known || (clamped_ && col >= width)) {
+    // The first drawing moves there.
+    renderer_.CursorLost();
+    cursor_ = COORD{static_cast<int16_t>(std::min(col, width - 1)), static_cast<int16_t>(row)};
+  } else if (col >= width) {
+    // The terminal waits to wrap: the next glyph goes to the next row,
+    // scrolling at the bottom.
+    renderer_.WrapPendingIn(row);
+    if (row < height - 1) {
+      cursor_ = COORD{0, static_cast<int16_t>(row + 1)};
+    } else {
+      ScrollWholeScreenUp(1, Blank);
+      cursor_ = COORD{0, static_cast<int16_t>(row)};
+    }
+  } else if (col == width - 1) {
+    // In the last column a pending wrap looks the same: only the row is sure.
+    renderer_.CursorInRow(row);
+    cursor_ = COORD{static_cast<int16_t>(col), static_cast<int16_t>(row)};
+  } else {
+    renderer_.CursorAt(row, col);
+    cursor_ = COORD{static_cast<int16_t>(col), static_cast<int16_t>(row)};
+  }
+  Arm();
+}
+
+void TerminalScreen::Stop() {
+  Sync();
+  active_ = false;
+  Arm();
+}
+
+bool TerminalScreen::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
+  if (info == nullptr) return false;
+  info->dwSize = 25;
+  info->bVisible = 1;
+  return true;
+}
+
+// ---- The run ----------------------------------------------------------------
+
+void TerminalScreen::Sync() {
+  if (held_ >= 0) {
+    const int row = static_cast<int>(runAt_ >> 16), col = static_cast<int>(runAt_ & 0xFFFF);
+    if (runAt_ != ScreenRenderer::Nowhere) {
+      shadow_.At(row, col).ch = static_cast<uint8_t>(held_);
+      shadow_.MarkDirty(row, col);
+    }
+    held_ = -1;
+  }
+  if (runAt_ != runFrom_) {
+    const uint64_t last = runAt_ - 1;
+    renderer_.GlyphsWritten(static_cast<int>(last >> 16), static_cast<int>(last & 0xFFFF));
+    runFrom_ = runAt_;
+  }
+}
+
+void TerminalScreen::Arm() {
+  runAt_ = runEnd_ = runFrom_ = ScreenRenderer::Nowhere;
+  runAttr_ = NoAttribute;
+  // On a one-row screen every cell write takes the general way, where the
+  // blanking of the row is seen.
+  if (!active_ || shadow_.Rows() == 1 || renderer_.Attribute() < 0) return;
+  const uint64_t cell = renderer_.GlyphCell();
+  if (cell == ScreenRenderer::Nowhere) return;
+  const int row = static_cast<int>(cell >> 16), col = static_cast<int>(cell & 0xFFFF);
+  if (col >= shadow_.Cols()) return;
+  if (renderer_.Sink().Room() == 0) SendWhileDrawing();
+  const int length = std::min(shadow_.Cols() - col, renderer_.Sink().Room());
+  runAt_ = runFrom_ = cell;
+  runEnd_ = cell + static_cast<uint64_t>(length);
+  runRow_ = shadow_.Row(row);
+  runAttr_ = static_cast<uint32_t>(renderer_.Attribute());
+}
+
+void TerminalScreen::EndRun() {
+  Sync();
+  Arm();
+}
+
+// ---- Cell writes ------------------------------------------------------------
+
+// Consecutive cells from the position on, continuing on the next row, up to
+// the end of the buffer; the cursor does not move and control bytes are
+// stored like any other.
+bool TerminalScreen::WriteCharacters(const char* chars, uint32_t length, COORD at,
+                                     uint32_t* written) {
+  Sync();
+  uint32_t n = 0;
+  const bool ok = active_ && chars != nullptr && Inside(at);
+  if (ok) {
+    if (shadow_.Rows() == 1) NoteOneRowCharacter(chars[0], length, at);
+    // Row by row: the cells of each row's part, then its dirty range once.
+    for (int row = at.Y, col = at.X; n < length && row < shadow_.Rows(); ++row, col = 0) {
+      const int count =
+          static_cast<int>(std::min<uint32_t>(length - n, static_cast<uint32_t>(shadow_.Cols() - col)));
+      ScreenCell* cells = &shadow_.At(row, col);
+      for (int k = 0; k < count; ++k) {
+        cells[k].ch = static_cast<uint8_t>(chars[n + k]);
+        cells[k].dirty = true;
+      }
+      shadow_.NoteDirty(row, col, col + count - 1);
+      n += static_cast<uint32_t>(count);
+    }
+  }
+  Arm();
+  if (written != nullptr) *written = n;
+  return ok;
+}
+
+bool TerminalScreen::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD at,
+                                     uint32_t* written) {
+  Sync();
+  uint32_t n = 0;
+  const bool ok = active_ && attributes != nullptr && Inside(at);
+  if (ok) {
+    // Row by row; only cells whose attribute changes become dirty.
+    for (int row = at.Y, col = at.X; n < length && row < shadow_.Rows(); ++row, col = 0) {
+      const int count =
+          static_cast<int>(std::min<uint32_t>(length - n, static_cast<uint32_t>(shadow_.Cols() - col)));
+      ScreenCell* cells = &shadow_.At(row, col);
+      int first = shadow_.Cols(), last = -1;
+      for (int k = 0; k < count; ++k) {
+        if (cells[k].attr == attributes[n + k]) continue;
+        cells[k].attr = attributes[n + k];
+        cells[k].dirty = true;
+        if (first > last) first = col + k;
+        last = col + k;
+      }
+      if (first <= last) shadow_.NoteDirty(row, first, last);
+      n += static_cast<uint32_t>(count);
+    }
+    if (shadow_.Rows() == 1) NoteOneRowAttribute(attributes[0], length, at);
+  }
+  Arm();
+  if (written != nullptr) *written = n;
+  return ok;
+}
+
+void TerminalScreen::NoteOneRowCharacter(char c, uint32_t length, COORD at) {
+  if (length == 1 && c == ' ' && at.Y == 0 && at.X == blankCells_ && !blankPut_) {
+    // The row as it stands is what scrolls away: it is drawn first.
+    if (at.X == 0) renderer_.DrawDirty(shadow_);
+    blankPut_ = true;
+  } else {
+    blankCells_ = 0;
+    blankPut_ = false;
+  }
+}
+
+void TerminalScreen::NoteOneRowAttribute(uint16_t attr, uint32_t length, COORD at) {
+  if (!blankPut_ || length != 1 || at.Y != 0 || at.X != blankCells_ ||
+      (blankCells_ > 0 && attr != blankAttr_)) {
+    blankCells_ = 0;
+    blankPut_ = false;
+    return;
+  }
+  blankPut_ = false;
+  blankAttr_ = attr;
+  if (++blankCells_ < shadow_.Cols()) return;
+  // The whole row is blank now: the terminal scrolls it away instead of
+  // drawing the blanks.
+  blankCells_ = 0;
+  ScreenCell* cells = shadow_.Row(0);
+  for (int c = 0; c < shadow_.Cols(); ++c) cells[c].dirty = false;
+  shadow_.ClearDirtyRow(0);
+  shadow_.ClearDirty();
+  ScrollWholeScreenUp(1, ScreenCell{' ', false, attr});
+}
+
+// ---- Scrolling --------------------------------------------------------------
+
+void TerminalScreen::ScrollWholeScreenUp(int lines, ScreenCell fill) {
+  shadow_.MoveRowsUp(0, shadow_.Rows() - 1, lines, fill);
+  renderer_.ScreenScrolledUp(lines);
+  // The terminal brings in blank rows in its own colours; a fill of another
+  // kind is drawn over them.
+  if (fill.ch == ' ' && fill.attr == DefaultAttribute) return;
+  for (int r = std::max(0, shadow_.Rows() - lines); r < shadow_.Rows(); ++r) {
+    for (int c = 0; c < shadow_.Cols(); ++c) shadow_.MarkDirty(r, c);
+  }
+}
+
+// The scroll rectangle's content moves to the destination; cells of the
+// clip rectangle that it leaves take the fill; nothing outside the clip
+// rectangle changes.  Moving full-width rows up uses the terminal's own
+// scrolling, so lines leaving the top of the screen go into its scrollback.
+bool TerminalScreen::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+                            const CHAR_INFO& fill) {
+  Sync();
+  blankCells_ = 0;
+  blankPut_ = false;
+  const int cols = shadow_.Cols(), rows = shadow_.Rows();
+  const auto clipped = [&](const SMALL_RECT& r) {
+    return ScreenShadow::Rect{std::max<int>(r.Left, 0), std::max<int>(r.Top, 0),
+                              std::min<int>(r.Right, cols - 1), std::min<int>(r.Bottom, rows - 1)};
+  };
+  const ScreenShadow::Rect source = clipped(scroll);
+  const ScreenShadow::Rect bounds = clip != nullptr ? clipped(*clip) : ScreenShadow::Rect{0, 0, cols - 1, rows - 1};
+  if (!active_ || source.left > source.right || source.top > source.bottom) {
+    Arm();
+    return false;
+  }
+  const int dx = destination.X - source.left;
+  const int dy = destination.Y - source.top;
+  const ScreenCell fillCell{static_cast<uint8_t>(fill.AsciiChar), false, fill.Attributes};
+
+  // What was drawn so far goes out first, at the cells where it was drawn.
+  renderer_.DrawDirty(shadow_);
+
+  // The terminal's own scrolling moves whole rows of the whole terminal;
+  // on one wider than the shadow the cells are drawn instead.
+  const bool fullWidth = !clamped_ && source.left == 0 && source.right == cols - 1 && bounds.left == 0 &&
+                         bounds.right == cols - 1 && dx == 0;
+  const bool regionUp = fullWidth && dy < 0 && destination.Y == bounds.top &&
+                        source.bottom == bounds.bottom && source.top > bounds.top;
+  if (!regionUp) {
+    shadow_.MoveRect(source, bounds, dx, dy, fillCell);
+  } else if (bounds.top == 0 && bounds.bottom == rows - 1) {
+    ScrollWholeScreenUp(-dy, fillCell);
+  } else {
+    const int lines = -dy;
+    shadow_.MoveRowsUp(bounds.top, bounds.bottom, lines, fillCell);
+    renderer_.RegionScrolledUp(bounds.top, bounds.bottom, lines);
+    if (fillCell.ch != ' ' || fillCell.attr != DefaultAttribute) {
+      for (int r = std::max(bounds.top, bounds.bottom - lines + 1); r <= bounds.bottom; ++r) {
+        for (int c = 0; c < cols; ++c) shadow_.MarkDirty(r, c);
+      }
+    }
+  }
+  Arm();
+  return true;
+}
+
+// ---- The cursor and sending -------------------------------------------------
+
+// The end of a driver call: what it drew goes into the sink; the terminal's
+// cursor is placed when the bytes go out.
+bool TerminalScreen::PlaceCursor(COORD at) {
+  Sync();
+  blankCells_ = 0;
+  blankPut_ = false;
+  if (!active_ || !Inside(at)) {
+    Arm();
+    return false;
+  }
+  cursor_ = at;
+  renderer_.DrawDirty(shadow_);
+  Arm();
+  return true;
+}
+
+void TerminalScreen::SendAll() {
+  Sync();
+  if (active_) {
+    renderer_.DrawDirty(shadow_);
+    renderer_.PlaceCursor(cursor_.Y, cursor_.X);
+  }
+  renderer_.Sink().Send();
+  hold_.Sent();
+  Arm();
+}
+
+void TerminalScreen::SendWhileDrawing() {
+  renderer_.Sink().SendWhileDrawing();
+  hold_.Sent();
+}
+
+void TerminalScreen::ForgetTerminalState() {
+  Sync();
+  renderer_.CursorLost();
+  renderer_.ColoursLost();
+  Arm();
+}
+
+}  // namespace platform
