@@ -82,7 +82,7 @@ std::string SourceLineOf(const Architecture& arch, const std::string& executable
 }
 
 void ExpectTerminalGivenBack(ptytest::PtyScreen& screen) {
-  EXPECT_NE(screen.Transcript().find("\x1b[?7l"), std::string::npos) << "terminal never taken";
+  EXPECT_NE(screen.Transcript().find("\x1b[?1036h"), std::string::npos) << "terminal never taken";
   EXPECT_EQ(ptytest::TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
   EXPECT_TRUE(screen.PrivateModes()[7]) << "autowrap on again";
 }
