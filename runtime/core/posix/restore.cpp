@@ -9,9 +9,11 @@
 namespace platform::restore {
 namespace {
 
-// After the answers that are due, what the terminal sends within this
-// time still belongs to them (a terminal that answers twice).
+// After the answers that are due, what the terminal sends within
+// AnswerQuietMs of the last byte still belongs to them (a terminal that
+// answers twice), for at most AnswerTailMs.
 constexpr int AnswerQuietMs = 30;
+constexpr long AnswerTailMs = 100;
 
 unsigned long Length(const char* s) {
   unsigned long n = 0;
@@ -76,8 +78,8 @@ void DrainAnswers() {
   const char* query = seq::DeviceAttributesQuery;
   if (terminal::WriteAll(Terminal.outputFd, query, Length(query)) != 0) return;
   Drain drain{Terminal.answersDue + 1, Drain::Ground};
-  const long end = NowMs() + AnswerWaitMs;
   if (!terminal::ReadUntil(Terminal.answerFd, AnswerWaitMs, CountAnswers, &drain)) return;
+  const long end = NowMs() + AnswerTailMs;
   while (NowMs() < end && terminal::ReadUntil(Terminal.answerFd, AnswerQuietMs, AnyBytes, nullptr)) {
   }
 }

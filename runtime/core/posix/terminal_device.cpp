@@ -107,25 +107,21 @@ SpecialCharacters EnterRawMode() {
 }
 
 void NoteAnswers(KeyDecoder& keys) {
-  while (keys.TakeDeviceAttributes()) {
-    Terminal.answered = true;
-    if (Terminal.answersDue > 0) --Terminal.answersDue;
-  }
+  if (keys.TakeDeviceAttributes()) Terminal.answered = true;
+  Terminal.answersDue = keys.Outstanding(platform::Query::DeviceAttributes);
 }
 
 namespace {
 
-struct Query {
+struct Questions {
   KeyDecoder* keys;
   Answers answers;
 };
 
-// Each byte on its own, so that each DA1 answer is counted.
 bool TakeAnswers(void* context, const char* bytes, long count) {
-  Query& q = *static_cast<Query*>(context);
-  const uint32_t now = NowMs();
-  for (long i = 0; i < count; ++i) {
-    q.keys->Feed(static_cast<uint8_t>(bytes[i]), now);
+  Questions& q = *static_cast<Questions*>(context);
+  q.keys->Feed(bytes, static_cast<size_t>(count), NowMs());
+  {
     int r = 0, c = 0;
     if (q.keys->TakeCursorReport(&r, &c)) {
       q.answers.cursorKnown = true;
@@ -140,7 +136,6 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
     if (q.keys->TakeDeviceAttributes()) {
       q.answers.deviceAttributes = true;
       Terminal.answered = true;
-      if (Terminal.answersDue > 0) --Terminal.answersDue;
     }
   }
   // DA1 comes last: what has not come before it will not come.  Start-up
@@ -152,17 +147,29 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
 }  // namespace
 
 Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard) {
-  Query query{&keys, {}};
+  Questions query{&keys, {}};
   if (!CanAsk() || (!askCursor && !askKeyboard)) return query.answers;
   const char* text = askCursor && askKeyboard ? seq::CursorAndKeyboardQuery
                      : askCursor              ? seq::CursorOnlyQuery
                                               : seq::KeyboardOnlyQuery;
   size_t length = 0;
   while (text[length] != '\0') ++length;
-  if (askCursor) keys.ExpectCursorReport();
-  if (WriteAll(Terminal.outputFd, text, length) != 0) return query.answers;
-  ++Terminal.answersDue;
-  ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
+  // Where input cannot be waited for (no descriptor may be polled), the
+  // answers could not be read in time: nothing is asked.
+  if (WaitReadable(Terminal.answerFd, 0) == Readiness::Failed) {
+    Terminal.answerFd = -1;
+    return query.answers;
+  }
+  // Noted before they are sent: an answer may come before the write returns.
+  // (The keyboard flags' answer is always a reply; left out of the order,
+  // it closes no cursor query whose answer a terminal may send after it.)
+  if (askCursor) keys.NoteQuerySent(platform::Query::CursorPosition);
+  keys.NoteQuerySent(platform::Query::DeviceAttributes);
+  if (WriteAll(Terminal.outputFd, text, length) == 0) {
+    ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
+  }
+  // What has not come yet stays due, however late it comes.
+  Terminal.answersDue = keys.Outstanding(platform::Query::DeviceAttributes);
   return query.answers;
 }
 

@@ -72,8 +72,11 @@ int WriteAll(int fd, const char* bytes, size_t count, size_t* written) {
   while (done < count && error == 0) {
     size_t chunk = count - done;
     if (Terminal.leaving != 0) {
+      // A wait that cannot be made at all (no descriptor may be polled)
+      // leaves the write to try.
       error = WaitWritable(fd);
-      if (error != 0) break;
+      if (error == ETIMEDOUT) break;
+      error = 0;
       if (chunk > LeavingChunk) chunk = LeavingChunk;
     }
     const ssize_t n = write(fd, bytes + done, chunk);
