@@ -93,11 +93,19 @@ void PtyScreen::Output(const char* bytes, size_t count, void* user) {
   if (self->answerQueries_ && self->master_ >= 0 && self->pid_ > 0) {
     const std::string_view answer(bytes, count);
     const bool deviceAttributes = answer.starts_with("\x1b[?") && answer.ends_with('c');
-    if (deviceAttributes && self->lateDeviceAttributes_.count() > 0) {
-      self->heldAnswers_.emplace_back(Clock::now() + self->lateDeviceAttributes_, std::string(answer));
-      return;
+    self->Answer(answer, deviceAttributes && self->lateDeviceAttributes_.count() > 0
+                             ? self->lateDeviceAttributes_
+                             : self->lateAnswers_);
+  }
+}
+
+void PtyScreen::Answer(std::string_view answer, Millis late) {
+  for (int n = answerTwice_ ? 2 : 1; n > 0; --n) {
+    if (late.count() > 0) {
+      heldAnswers_.emplace_back(Clock::now() + late, std::string(answer));
+    } else {
+      WriteAll(master_, answer.data(), answer.size());
     }
-    WriteAll(self->master_, bytes, count);
   }
 }
 
@@ -136,6 +144,8 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   answerQueries_ = options.answerQueries;
   kittyKeyboard_ = options.kittyKeyboard;
   lateDeviceAttributes_ = options.lateDeviceAttributes;
+  lateAnswers_ = options.lateAnswers;
+  answerTwice_ = options.answerTwice;
 
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);
@@ -207,6 +217,8 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   for (auto& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
   const bool ignoreHangup = options.ignoreHangup;
+  const int openFiles = options.openFiles;
+  const bool nonBlockingOutput = options.nonBlockingOutput;
   const Stream in = options.stdinFrom;
   const Stream out = options.stdoutTo;
 
@@ -222,12 +234,19 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
     ioctl(tty, TIOCSCTTY, 0);
     int devNull = open("/dev/null", O_RDWR);
     int inFd = in == Stream::Pty ? tty : in == Stream::Pipe ? inPipe[0] : devNull;
-    int outFd = out == Stream::Pty ? tty : out == Stream::Pipe ? outPipe[1] : devNull;
+    int outFd = out == Stream::Pty            ? tty
+                : out == Stream::Pipe         ? outPipe[1]
+                : out == Stream::PtyWriteOnly ? open(slaveName, O_WRONLY)
+                : out == Stream::DevFull      ? open("/dev/full", O_WRONLY)
+                                              : devNull;
     dup2(inFd, 0);
     dup2(outFd, 1);
     dup2(tty, 2);
+    if (outFd > 2 && outFd != tty && outFd != devNull) close(outFd);
     if (tty > 2) close(tty);
     if (devNull > 2) close(devNull);
+    if (out == Stream::Closed) close(1);
+    if (nonBlockingOutput) fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -238,6 +257,10 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
     // Tests end children by SIGQUIT, SIGSEGV and the like: no core files.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    if (openFiles >= 0) {
+      rlimit files{static_cast<rlim_t>(openFiles), static_cast<rlim_t>(openFiles)};
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
     setenv("TERM", "xterm-256color", 1);
     execv(path.c_str(), argv.data());
     _exit(127);
@@ -357,8 +380,7 @@ void PtyScreen::KeyboardRequest(const std::string& params) {
     case '?':
       ++keyboardQueries_;
       if (kittyKeyboard_ && answerQueries_) {
-        std::string answer = "\x1b[?" + std::to_string(KeyboardFlags()) + "u";
-        WriteAll(master_, answer.data(), answer.size());
+        Answer("\x1b[?" + std::to_string(KeyboardFlags()) + "u", lateAnswers_);
       }
       return;
     case '>':
@@ -454,6 +476,46 @@ bool PtyScreen::WaitForText(std::string_view text, Millis deadline) {
 
 bool PtyScreen::WaitForExit(Millis deadline) {
   return WaitFor([&] { return exited_; }, deadline) && (Settle(50ms, 1000ms), true);
+}
+
+bool PtyScreen::WaitForExitUnread(Millis deadline) {
+  const auto end = Clock::now() + deadline;
+  while (!exited_ && Clock::now() < end) {
+    std::this_thread::sleep_for(5ms);
+    ReapIfDone();
+  }
+  return exited_;
+}
+
+void PtyScreen::TypeUntilExit(std::string_view bytes, Millis deadline) {
+  const auto end = Clock::now() + deadline;
+  while (!exited_ && Clock::now() < end && master_ >= 0) {
+    // Written as far as the terminal takes them; never waits for room.
+    if (write(master_, bytes.data(), bytes.size()) < 0 && errno != EAGAIN) break;
+    Pump(0);
+    int status = 0;
+    const pid_t got = waitpid(pid_, &status, WNOHANG | WUNTRACED);
+    if (got == pid_ && WIFSTOPPED(status)) return;
+    if (got == pid_) {
+      status_ = status;
+      exited_ = true;
+    }
+  }
+}
+
+void PtyScreen::StopOutput(bool stop) {
+  if (slave_ >= 0) tcflow(slave_, stop ? TCOOFF : TCOON);
+}
+
+void PtyScreen::CloseStdout() {
+  if (stdoutPipe_ >= 0) close(stdoutPipe_);
+  stdoutPipe_ = -1;
+}
+
+int PtyScreen::PendingInput() const {
+  int queued = 0;
+  if (slave_ < 0 || ioctl(slave_, FIONREAD, &queued) != 0) return -1;
+  return queued;
 }
 
 void PtyScreen::Settle(Millis quiet, Millis deadline) {

@@ -117,6 +117,10 @@ enum class Stream {
   Pipe,     // stdin: a pipe the test writes with SendStdin/CloseStdin;
             // stdout: a pipe whose bytes StdoutBytes() collects
   DevNull,  // /dev/null
+  // stdout only:
+  PtyWriteOnly,  // the terminal opened write-only, as `> /dev/tty` does
+  DevFull,       // /dev/full: every write fails with "no space"
+  Closed,        // no descriptor at all (`1>&-`)
 };
 
 struct Options {
@@ -132,11 +136,19 @@ struct Options {
   // When above 0: each DA1 answer goes out that long after its query (the
   // other answers at once), as from a busy terminal or a slow link.
   Millis lateDeviceAttributes{0};
+  // When above 0: every answer (cursor report, keyboard flags, DA1) goes
+  // out that long after its query.
+  Millis lateAnswers{0};
+  bool answerTwice = false;  // each answer is sent twice in a row
   int eraseCharacter = -1;    // the slave's VERASE when >= 0 (default DEL)
   Stream stdinFrom = Stream::Pty;
   Stream stdoutTo = Stream::Pty;
   std::vector<std::string> args;  // argv[1...]
   bool ignoreHangup = false;      // start with SIGHUP ignored, as under nohup
+  int openFiles = -1;             // when >= 0: the child's limit of open files (ulimit -n)
+  // The child's standard output made non-blocking (O_NONBLOCK on its open
+  // file), as another program sharing it may do.
+  bool nonBlockingOutput = false;
 };
 
 class PtyScreen {
@@ -170,6 +182,20 @@ class PtyScreen {
   bool WaitForExit(Millis deadline = 5000ms);
   // Reads output until nothing has come for `quiet`, or `deadline`.
   void Settle(Millis quiet = 150ms, Millis deadline = 3000ms);
+  // Waits for the child to end without reading anything it writes (a
+  // reader that has stopped reading).
+  bool WaitForExitUnread(Millis deadline = 5000ms);
+  // Types `bytes` again and again, reading the output, until the child
+  // ends or stops, or `deadline` passes: keys typed while it exits.
+  void TypeUntilExit(std::string_view bytes, Millis deadline = 5000ms);
+  // Stops or restarts the terminal's output (tcflow TCOOFF / TCOON), as
+  // Ctrl+S does with flow control on.
+  void StopOutput(bool stop);
+  // With Stream::Pipe on stdout: the reader goes away.
+  void CloseStdout();
+  // Bytes waiting in the terminal's input queue, unread by anyone: what a
+  // shell would read next.
+  int PendingInput() const;
 
   // The screen as the emulator shows it.
   std::string Row(int row) const;  // UTF-8, trailing blanks removed
@@ -193,7 +219,8 @@ class PtyScreen {
   // How many times the child asked for the cursor position / DA1.
   int CursorQueries() const { return cursorQueries_; }
   int DeviceQueries() const { return deviceQueries_; }
-  // DA1 answers held back by Options::lateDeviceAttributes, not sent yet.
+  // Answers held back by Options::lateDeviceAttributes or lateAnswers,
+  // not sent yet.
   int HeldAnswers() const { return static_cast<int>(heldAnswers_.size()); }
   // Kitty keyboard protocol: how many times the child asked for the flags
   // (CSI ? u), every push (CSI > flags u), pop (CSI < n u) and set
@@ -236,6 +263,7 @@ class PtyScreen {
  private:
   bool Pump(int timeoutMs);
   void SendDueAnswers();
+  void Answer(std::string_view answer, Millis late);
   void Absorb(const char* bytes, size_t count);
   void ScanQueries(const char* bytes, size_t count);
   void KeyboardRequest(const std::string& params);
@@ -267,7 +295,9 @@ class PtyScreen {
   int deviceQueries_ = 0;
   bool kittyKeyboard_ = false;
   Millis lateDeviceAttributes_{0};
-  // DA1 answers held back, with when they go out.
+  Millis lateAnswers_{0};
+  bool answerTwice_ = false;
+  // Answers held back, with when they go out.
   std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> heldAnswers_;
   int keyboardQueries_ = 0;
   std::vector<std::string> keyboardRequests_;

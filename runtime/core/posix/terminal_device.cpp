@@ -26,18 +26,15 @@ int AccessMode(int fd) {
 }
 
 // The controlling terminal opened for reading and writing, when it is the
-// terminal `fd` is; -1 otherwise.  Kept above the standard handles, so that
-// a closed one is never taken for it.
+// terminal `fd` is (only then has it a session); -1 otherwise.  Kept above
+// the standard handles, so that a closed one is never taken for it.
 int OpenControllingTerminal(int fd) {
+  if (tcgetsid(fd) < 0) return -1;
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty >= 0 && tty <= STDERR_FILENO) {
     const int high = fcntl(tty, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     close(tty);
     tty = high;
-  }
-  if (tty >= 0 && !SameDevice(tty, fd)) {
-    close(tty);
-    tty = -1;
   }
   return tty;
 }

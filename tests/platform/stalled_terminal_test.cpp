@@ -1,0 +1,149 @@
+// A terminal that does not behave: it takes no output, its descriptors
+// cannot be polled, its answers come late or twice, it was opened
+// write-only, or keys are typed while the program gives it back.  The
+// program still ends as it should, the terminal is given back, and no
+// answer of the terminal reaches whoever reads it next.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "pty_screen.h"
+
+namespace ptytest {
+namespace {
+
+void ExpectTermiosGivenBack(const PtyScreen& screen) {
+  EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
+}
+
+// After the exit: every answer still held by the terminal has gone out,
+// and none waits in its input for the shell to read.
+void ExpectNoAnswerLeft(PtyScreen& screen) {
+  ASSERT_TRUE(screen.WaitFor([&] { return screen.HeldAnswers() == 0; }));
+  screen.Settle(100ms, 1000ms);
+  EXPECT_EQ(screen.PendingInput(), 0) << "bytes left for the shell";
+}
+
+TEST(StalledTerminal, ATerminatingSignalEndsTheProgramWhileTheTerminalTakesNoOutput) {
+  struct Case {
+    int signal;
+    bool flowStopped;  // tcflow(TCOOFF); otherwise the reader stops reading
+  };
+  for (const Case& c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGQUIT, true}, Case{SIGHUP, true},
+                        Case{SIGTERM, false}, Case{SIGHUP, false}}) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.flowStopped ? ", output stopped" : ", reader stopped"));
+    PtyScreen screen;
+    ASSERT_TRUE(screen.Start(BinPath("naturals"))) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("Enter N ="));
+    screen.Send("32767\r");
+    ASSERT_TRUE(screen.WaitFor([&] { return screen.Transcript().size() > 1000; }));
+    if (c.flowStopped) screen.StopOutput(true);
+    // The program now waits in a write that cannot finish.
+    std::this_thread::sleep_for(300ms);
+    screen.Kill(c.signal);
+    ASSERT_TRUE(screen.WaitForExitUnread(3s)) << "still running";
+    EXPECT_EQ(screen.TermSignal(), c.signal);
+    ExpectTermiosGivenBack(screen);
+    screen.StopOutput(false);
+  }
+}
+
+TEST(StalledTerminal, InputThatCannotBeWaitedForEndsTheProgram) {
+  // ulimit -n 0: no descriptor may be polled.  The program must not spin:
+  // it ends as when its console is closed, and asks the terminal nothing
+  // whose answer it could not read.
+  PtyScreen screen;
+  Options options;
+  options.openFiles = 0;
+  ASSERT_TRUE(screen.Start(BinPath("perimeter"), options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("Enter width ="));
+  ASSERT_TRUE(screen.WaitForExit());
+  EXPECT_EQ(screen.ExitCode(), 0);
+  EXPECT_EQ(screen.DeviceQueries(), 0);
+  ExpectTermiosGivenBack(screen);
+  EXPECT_TRUE(screen.PrivateModes()[7]) << "autowrap on again";
+  ExpectNoAnswerLeft(screen);
+}
+
+TEST(StalledTerminal, ATerminalOpenedWriteOnlyIsAskedWhereItsAnswersCanBeRead) {
+  // printf '5 3\r' | perimeter > /dev/tty
+  PtyScreen screen;
+  Options options;
+  options.stdinFrom = Stream::Pipe;
+  options.stdoutTo = Stream::PtyWriteOnly;
+  options.prefill = {"$ perimeter"};
+  options.cursor = {1, 0};
+  ASSERT_TRUE(screen.Start(BinPath("perimeter"), options)) << screen.Error();
+  screen.SendStdin("5 3\r");
+  screen.CloseStdin();
+  ASSERT_TRUE(screen.WaitForExit());
+  EXPECT_EQ(screen.ExitCode(), 0);
+  // Asked, answered and read: the dialogue starts where the cursor stood.
+  EXPECT_EQ(screen.CursorQueries(), 1);
+  EXPECT_EQ(screen.Row(1), "Enter width =  5 3");
+  EXPECT_EQ(screen.Row(2), "Enter height =  Perimeter = 16");
+  ExpectTermiosGivenBack(screen);
+  ExpectNoAnswerLeft(screen);
+}
+
+TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExit) {
+  struct Case {
+    const char* what;
+    bool late;  // every answer 0.6 s after its query; otherwise each twice
+    bool keysFromTerminal;
+  };
+  for (const Case& c : {Case{"late, keys from a pipe", true, false}, Case{"late, keys typed", true, true},
+                        Case{"twice, keys from a pipe", false, false}, Case{"twice, keys typed", false, true}}) {
+    SCOPED_TRACE(c.what);
+    PtyScreen screen;
+    Options options;
+    if (c.late) options.lateAnswers = 600ms;
+    options.answerTwice = !c.late;
+    if (c.keysFromTerminal) {
+      options.args = {"wait"};
+      ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+      ASSERT_TRUE(screen.WaitForText("ready", 3s));
+      if (c.late) {
+        // The answers arrive while the program runs: answers, not keys.
+        screen.Settle(800ms, 800ms);
+        EXPECT_EQ(screen.Row(1), "") << "an answer was taken as a key";
+      }
+      screen.Send("x");
+      ASSERT_TRUE(screen.WaitForExit(5s));
+      EXPECT_EQ(screen.ExitCode(), 5);
+    } else {
+      options.stdinFrom = Stream::Pipe;
+      ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
+      screen.SendStdin("8\nk");
+      screen.CloseStdin();
+      ASSERT_TRUE(screen.WaitForExit(5s));
+      EXPECT_EQ(screen.ExitCode(), 0);
+    }
+    ExpectTermiosGivenBack(screen);
+    ExpectNoAnswerLeft(screen);
+  }
+}
+
+TEST(StalledTerminal, KeysTypedWhileTheProgramExitsDoNotSignalIt) {
+  // Ctrl+\ and Ctrl+Z typed all along the exit: once the terminal is its
+  // own again they are the quit and suspend characters, and must neither
+  // kill nor stop the process on its way out.
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    PtyScreen screen;
+    Options options;
+    options.args = {"wait"};
+    ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("ready"));
+    screen.Send("x");
+    screen.TypeUntilExit(std::string(keys::CtrlBackslash) + keys::CtrlZ);
+    EXPECT_FALSE(screen.Stopped());
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.ExitCode(), 5);
+    EXPECT_EQ(screen.TermSignal(), -1);
+  }
+}
+
+}  // namespace
+}  // namespace ptytest
