@@ -319,6 +319,13 @@ TEST_P(Arm, AFaultInsideTheCLibraryIsReportedAtItsInstructionWithTheCallersBackt
       << run.rows[2];
 }
 
+TEST_P(Arm, AFaultBeyondTheSixteenPendingOnesEndsTheProgramByItsSignalWithTheTerminalGivenBack) {
+  const FaultRun run = RunFaultCase(Arch(), "level_full");
+  EXPECT_EQ(run.signal, SIGSEGV);
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows[0].find("Runtime error"), std::string::npos) << run.rows[0];
+}
+
 TEST_P(Arm, AnIntegerDivisionByZeroOnAarch64GivesZeroAndNoFault) {
   if (Arch().name != "aarch64") GTEST_SKIP() << "32-bit ARM reports it (the test of the fault cases)";
   const FaultRun run = RunFaultCase(Arch(), "int_divide");

@@ -4,6 +4,8 @@
 // the same.  Every fault is made by an instruction the compiler has to keep
 // (inline assembly), which carries the global label fault_site that the
 // tests look up.
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,13 @@
 
 #define FAULT_SITE ".globl fault_site\nfault_site:\n\t"
 
+// A 32-bit load from the address in operand 1 into operand 0.
+#if defined(__aarch64__)
+#define LOAD_WORD "ldr %w0, [%1]"
+#else
+#define LOAD_WORD "ldr %0, [%1]"
+#endif
+
 namespace {
 
 volatile int32_t Zero = 0;
@@ -29,6 +38,12 @@ alignas(16) [[maybe_unused]] uint32_t Words[4] = {};
   s.Assign(text, std::strlen(text));
   WriteString(0, StdOut, s);
   WriteLnEnd(StdOut);
+}
+
+// A process killed by a signal leaves no core file behind in the tests.
+[[maybe_unused]] void NoCoreFile() {
+  rlimit none = {0, 0};
+  setrlimit(RLIMIT_CORE, &none);
 }
 
 // Recursion without end; every level keeps a frame record.
@@ -60,11 +75,14 @@ void ProgramBody() {
 #if FAULT_CASE == FAULT_NULL_READ
   int32_t value = 0;
   const int32_t* nowhere = nullptr;
-#if defined(__aarch64__)
-  asm volatile(FAULT_SITE "ldr %w0, [%1]" : "=r"(value) : "r"(nowhere) : "memory");
-#else
-  asm volatile(FAULT_SITE "ldr %0, [%1]" : "=r"(value) : "r"(nowhere) : "memory");
-#endif
+  asm volatile(FAULT_SITE LOAD_WORD : "=r"(value) : "r"(nowhere) : "memory");
+#elif FAULT_CASE == FAULT_LEVEL_FULL
+  // With 16 faults pending, the next one is left to the platform.
+  NoCoreFile();
+  ExceptLevel = MaxExceptLevel;
+  int32_t value = 0;
+  const int32_t* nowhere = nullptr;
+  asm volatile(LOAD_WORD : "=r"(value) : "r"(nowhere) : "memory");
 #elif FAULT_CASE == FAULT_WILD_CALL
   // A call to an address where nothing is mapped: the fault is at that
   // address itself, where the prefetch check finds nothing to read.
