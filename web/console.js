@@ -17,7 +17,7 @@ const ProgramName = /^[a-z][a-z0-9_]*$/;
 // What tests and the benchmarks read: the state of the run and figures of
 // the latest key and draw.
 const stats = {
-  program: null, state: 'idle', exitCode: null, draws: 0,
+  program: null, state: 'idle', exitCode: null, waiting: false, draws: 0,
   lastKeyTime: 0, lastDrawTime: 0, keyToDraw: [],
 };
 window.consoleStats = stats;
@@ -58,8 +58,8 @@ function drawRow(row, cells, offset, columns, cursorColumn) {
 }
 
 // Rows scrolled off since the last draw move into the scrollback; changed
-// rows of the screen are drawn anew.
-function draw(module) {
+// rows of the screen are drawn anew.  waiting: the program now waits for a key.
+function draw(module, waiting) {
   const screen = module.screen();
   if (!glyphs) glyphs = module.glyphs();
   if (screenElement.childElementCount !== screen.rows) {
@@ -95,6 +95,7 @@ function draw(module) {
   module.screenDrawn();
   consoleElement.scrollTop = consoleElement.scrollHeight;
   stats.draws += 1;
+  stats.waiting = Boolean(waiting);
   stats.lastDrawTime = performance.now();
   if (keyPending) {
     stats.keyToDraw.push(stats.lastDrawTime - stats.lastKeyTime);
@@ -124,6 +125,7 @@ function onKey(event) {
     stats.lastKeyTime = performance.now();
     keyPending = true;
   }
+  stats.waiting = false;
   run.module.keyEvent(key.down, key.vk, key.scan, key.character, key.state);
 }
 
@@ -138,7 +140,7 @@ function ended(thisRun, text, exitCode) {
   if (run !== thisRun || thisRun.ended) return;
   thisRun.ended = true;
   consoleElement.classList.add('ended');
-  draw(thisRun.module);
+  if (thisRun.module) draw(thisRun.module, false);
   stats.state = 'ended';
   stats.exitCode = exitCode;
   setStatus(text);

@@ -4,7 +4,8 @@
 // into the program's run-time error.
 //
 // The page creates the module with a console: createProgram({webConsole}),
-// where webConsole.draw(module) draws the screen, and then calls start().
+// where webConsole.draw(module, waiting) draws the screen (waiting: the
+// program now waits for a key), and then calls start().
 
 // Traces and a trap's stack reach as deep as a walk can (257 lines).
 if (Error.stackTraceLimit < 300) Error.stackTraceLimit = 300;
@@ -43,20 +44,23 @@ Module.traceWasmFrames = function (stack, offsets, capacity, skip) {
 };
 
 // The trap that an error of the engine stands for, as the runtime numbers
-// them (web/trap_table.h); -1 for an error that is no trap.
+// them (web/trap_table.h), from the messages that engines give; -1 for an
+// error that is no trap.
+const TrapMessages = [
+  [/divide by zero|remainder by zero/, 1],
+  [/divide result unrepresentable|integer overflow/, 2],
+  [/float unrepresentable|invalid conversion/, 3],
+  [/memory access out of bounds|index out of bounds/, 4],
+  [/table|signature|null function|indirect call/, 5],
+  [/unreachable/, 6],
+];
 function trapOf(error) {
   if (error instanceof WebAssembly.RuntimeError) {
-    const message = error.message;
-    if (/^Aborted\(/.test(message)) return -1;
-    if (/divide by zero/.test(message)) return 1;
-    if (/integer overflow/.test(message)) return 2;
-    if (/unrepresentable|invalid conversion/.test(message)) return 3;
-    if (/memory access out of bounds|out of bounds memory/.test(message)) return 4;
-    if (/table|signature|null function|indirect call/.test(message)) return 5;
-    if (/unreachable/.test(message)) return 6;
+    if (/^Aborted\(/.test(error.message)) return -1;
+    for (const [message, trap] of TrapMessages) if (message.test(error.message)) return trap;
     return 0;
   }
-  if (error instanceof RangeError && /call stack/i.test(error.message)) return 7;
+  if (/call stack size exceeded|too much recursion/i.test(error && error.message)) return 7;
   return -1;
 }
 
@@ -83,7 +87,7 @@ let keyWaiter = null;
 // The program's wait for a key: the page draws, and the program sleeps
 // until the next key event arrives.
 Module.nextKeyEvent = function () {
-  Module.webConsole.draw(Module);
+  Module.webConsole.draw(Module, true);
   return new Promise((resolve) => { keyWaiter = resolve; });
 };
 
@@ -105,7 +109,7 @@ Module.start = function () {
     return Promise.resolve(outcomeOf(error));
   }
   return Promise.resolve(running).then(() => ({exitCode: 0}), outcomeOf).then((outcome) => {
-    Module.webConsole.draw(Module);
+    Module.webConsole.draw(Module, false);
     return outcome;
   });
 };
