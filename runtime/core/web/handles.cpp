@@ -12,6 +12,7 @@
 
 #include "core/console_backend.h"
 #include "core/platform.h"
+#include "core/web/web_console.h"
 
 namespace platform {
 namespace {
@@ -40,17 +41,25 @@ bool ReadFile(THandle handle, void*, uint32_t, uint32_t* read) {
   return false;
 }
 
-bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
+// Standard output and error are the page's console: the bytes land in its
+// screen cells.
+bool WriteHandle(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
   if (written != nullptr) *written = 0;
   if (!Standard(handle) || handle == 0) {
     LastError = handle == 0 ? ErrorAccessDenied : ErrorInvalidHandle;
     return false;
   }
-  if (ConsoleOutputBackend* console = ActiveOutputBackend()) {
-    console->DeviceWritten(static_cast<const char*>(bytes), count);
-  }
+  web::TheScreen.WriteDevice(static_cast<const char*>(bytes), count);
   if (written != nullptr) *written = count;
   return true;
+}
+
+// Through the console backend, which sends its drawing first.
+bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
+  if (ConsoleOutputBackend* console = ActiveOutputBackend(); console != nullptr && Standard(handle)) {
+    return console->WriteThrough(handle, bytes, count, written);
+  }
+  return WriteHandle(handle, bytes, count, written);
 }
 
 uint32_t GetLastError() { return LastError; }

@@ -51,10 +51,6 @@ bool WebConsoleOutput::SetOutputCP(uint32_t codePage) {
   return true;
 }
 
-void WebConsoleOutput::DeviceWritten(const char* bytes, uint32_t count) {
-  Screen.WriteDevice(bytes, count);
-}
-
 // ---- Input -------------------------------------------------------------------
 
 bool WebConsoleInput::ReadEvent(INPUT_RECORD* record) {

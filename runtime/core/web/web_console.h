@@ -30,7 +30,6 @@ class WebConsoleOutput final : public ConsoleOutputBackend {
   // that a caller sets is kept and reported back, and changes nothing else.
   uint32_t GetOutputCP() override { return CodePage; }
   bool SetOutputCP(uint32_t codePage) override;
-  void DeviceWritten(const char* bytes, uint32_t count) override;
 
  private:
   ScreenCells& Screen;
