@@ -288,7 +288,10 @@ TEST_P(Arm, EachFaultGivesItsNumberAtTheFaultingInstructionWithTheFourRowReport)
   };
   // 32-bit ARM divides through the run-time ABI's helper, whose hook for a
   // divisor of 0 the runtime provides; the report names the helper's call.
-  if (Arch().name == "armhf") cases.push_back({"int_divide", 200, nullptr});
+  if (Arch().name == "armhf") {
+    cases.push_back({"int_divide", 200, nullptr});
+    cases.push_back({"long_divide", 200, nullptr});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string executable = Arch().FaultCase(c.name);

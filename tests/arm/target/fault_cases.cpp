@@ -76,6 +76,15 @@ void ProgramBody() {
   int32_t value = 0;
   const int32_t* nowhere = nullptr;
   asm volatile(FAULT_SITE LOAD_WORD : "=r"(value) : "r"(nowhere) : "memory");
+#elif FAULT_CASE == FAULT_LONG_DIVIDE
+  // The 64-bit division helper, whose hook for a divisor of 0 is another.
+  asm volatile("mov r0, #7\n\t"
+               "mov r1, #0\n\t"
+               "mov r2, %0\n\t"
+               "mov r3, %0\n\t" FAULT_SITE "bl __aeabi_ldivmod"
+               :
+               : "r"(Zero)
+               : "r0", "r1", "r2", "r3", "r12", "lr", "memory", "cc");
 #elif FAULT_CASE == FAULT_LEVEL_FULL
   // With 16 faults pending, the next one is left to the platform.
   NoCoreFile();
