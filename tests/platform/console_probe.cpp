@@ -10,6 +10,8 @@
 //           as the driver does, then "end" on the next line
 //   keys    one line per key event: vk scan char state (hex), until 'q'
 //   wait    "ready"; x ends with ExitProcess(5), f faults as a fatal fault
+//   handle  "abc", then through the output handle a text longer than a row
+//           with a lone line feed in it, then an X where the cursor stands
 #include <signal.h>
 
 #include <cstdio>
@@ -218,6 +220,16 @@ void Wait() {
   }
 }
 
+void HandleWrite() {
+  Put(0, 0, "abc");
+  const char text[] = "0123456789012345678901234\nnext";
+  uint32_t written = 0;
+  WriteFile(Out(), text, sizeof text - 1, &written);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(Out(), &info);
+  Put(info.dwCursorPosition.Y, info.dwCursorPosition.X, "X");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,6 +241,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(scenario, "stream") == 0) Stream();
   if (std::strcmp(scenario, "keys") == 0) Keys();
   if (std::strcmp(scenario, "wait") == 0) Wait();
+  if (std::strcmp(scenario, "handle") == 0) HandleWrite();
   NextKey();
   ExitProcess(0);
 }

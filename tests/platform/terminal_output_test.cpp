@@ -125,6 +125,22 @@ TEST(TerminalOutput, ScrollingMovesTheWindowsRowsAndKeepsWhatIsOutside) {
   ASSERT_TRUE(screen.WaitForExit());
 }
 
+// A handle write to the terminal wraps at the right edge, a lone line feed
+// in it starts a new line, and the next driver call starts where it ended.
+TEST(TerminalOutput, HandleWritesWrapAndALineFeedStartsANewLine) {
+  PtyScreen screen;
+  Options options = Scenario("handle");
+  options.cols = 20;
+  ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("nextX")) << screen.Text();
+  EXPECT_EQ(screen.Row(0), "abc01234567890123456");
+  EXPECT_EQ(screen.Row(1), "78901234");
+  EXPECT_EQ(screen.Row(2), "nextX");
+  EXPECT_EQ(screen.Cursor(), (Position{2, 5}));
+  screen.Send("x");
+  ASSERT_TRUE(screen.WaitForExit());
+}
+
 // Many short driver calls in a row, as a counting loop makes them: each
 // lands right after the one before, across the wraps at the right edge and
 // the scrolls at the bottom, and all of it is on the screen once the

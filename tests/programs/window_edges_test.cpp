@@ -1,0 +1,164 @@
+// The programs at the edges of the window: a run-time error's report that
+// wraps in a narrow window, a start right after the shell filled a whole row
+// (in tmux, which answers the cursor query with the column beyond it), and a
+// window of one row, whose lines scroll into the scrollback.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dialogue.h"
+
+namespace programs_test {
+namespace {
+
+const std::string Address = "\\$[0-9A-F]{8}";
+
+struct NarrowCase {
+  int cols;
+  // The rows from the first prompt on, as regular expressions.
+  std::vector<std::string> rows;
+};
+
+// "5 abc" at the width prompt: the height read takes "abc" and fails with
+// 106.  The report starts behind the height prompt and wraps at the right
+// edge like every other output.
+TEST(WindowEdges, TheReportWrapsInANarrowWindow) {
+  const NarrowCase cases[] = {
+      {30,
+       {"Enter width =  5 abc", "Enter height =  Runtime error", "106 at " + Address, "  " + Address,
+        "  " + Address, ""}},
+      // The echo fills the row: the line end comes on the row below.
+      {20,
+       {"Enter width =  5 abc", "", "Enter height =  Runt", "ime error 106 at \\$[0-9A-F]{2}",
+        "[0-9A-F]{6}", "  " + Address, "  " + Address, ""}},
+  };
+  for (const NarrowCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + " columns");
+    ptytest::Options options;
+    options.cols = c.cols;
+    ptytest::PtyScreen screen;
+    ASSERT_TRUE(screen.Start(ptytest::BinPath("perimeter"), options)) << screen.Error();
+    ASSERT_TRUE(WaitForPrompt(screen, "Enter width =  ")) << screen.Text();
+    screen.Send(Line("5 abc"));
+    ASSERT_TRUE(screen.WaitForExit()) << screen.Text();
+    EXPECT_EQ(screen.ExitCode(), 106);
+    for (size_t row = 0; row < c.rows.size(); ++row) {
+      EXPECT_TRUE(std::regex_match(screen.Row(static_cast<int>(row)), std::regex(c.rows[row])))
+          << "row " << row << "\n" << screen.Text();
+    }
+    // Below the report's empty last line.
+    EXPECT_EQ(screen.Cursor(), (ptytest::Position{static_cast<int>(c.rows.size()), 0}));
+  }
+}
+
+// ---- In tmux ----------------------------------------------------------------
+
+// A tmux server of our own on a private socket, killed at the end.
+class Tmux {
+ public:
+  Tmux() : socket_("rtl-edges-" + std::to_string(getpid())) {}
+  ~Tmux() { Run({"kill-server"}); }
+
+  static bool Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+  bool Run(const std::vector<std::string>& args, std::string* out = nullptr) const {
+    std::string command = "tmux -L " + socket_ + " -f /dev/null";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    command += " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+      if (out != nullptr) out->append(buffer, n);
+    }
+    return pclose(pipe) == 0;
+  }
+
+  // A pane of the size running the shell command.
+  bool Start(int rows, int cols, const std::string& command) const {
+    return Run({"new-session", "-d", "-s", "edges", "-x", std::to_string(cols), "-y", std::to_string(rows),
+                command});
+  }
+  bool Keys(const std::string& keys) const { return Run({"send-keys", "-t", "edges", "-l", keys}); }
+  bool Enter() const { return Run({"send-keys", "-t", "edges", "Enter"}); }
+
+  // The pane's rows as tmux shows them, after as many rows of its
+  // scrollback as asked for.
+  std::vector<std::string> Rows(int scrollback = 0) const {
+    std::string text;
+    Run({"capture-pane", "-p", "-t", "edges", "-S", std::to_string(-scrollback)}, &text);
+    std::vector<std::string> rows;
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find('\n', at);
+      rows.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return rows;
+  }
+
+ private:
+  std::string socket_;
+};
+
+// Reads the pane until the rows satisfy the test or about 5 s have passed.
+template <typename Done>
+std::vector<std::string> WaitForRows(const Tmux& tmux, int scrollback, Done done) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 200; ++i) {
+    rows = tmux.Rows(scrollback);
+    if (done(rows)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return rows;
+}
+
+TEST(WindowEdges, StartedRightAfterTheShellFilledARowThePromptStartsOnTheNextRow) {
+  if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(24, 80, "printf %080d 0; exec " + ptytest::BinPath("perimeter")));
+  const std::vector<std::string> rows = WaitForRows(tmux, 0, [](const std::vector<std::string>& rows) {
+    return rows.size() > 1 && rows[1].find("width") != std::string::npos;
+  });
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[0], std::string(80, '0'));
+  EXPECT_EQ(rows[1], "Enter width =");
+}
+
+// On a terminal of a single row every line end scrolls the row away into
+// the scrollback, as on any other terminal.
+TEST(WindowEdges, InAWindowOfOneRowEveryLineEndScrollsIntoTheScrollback) {
+  if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(1, 80, "exec " + ptytest::BinPath("naturals")));
+  WaitForRows(tmux, 0, [](const std::vector<std::string>& rows) {
+    return !rows.empty() && rows[0] == "Enter N =";
+  });
+  tmux.Keys("5");
+  tmux.Enter();
+  std::vector<std::string> rows = WaitForRows(tmux, 10, [](const std::vector<std::string>& rows) {
+    return rows.size() >= 3;
+  });
+  EXPECT_EQ(rows, (std::vector<std::string>{"Enter N =  5", "12345", ""}));
+  tmux.Keys("x");  // the pause
+  rows = WaitForRows(tmux, 10, [](const std::vector<std::string>& rows) {
+    return !rows.empty() && rows.back() == "Enter N =";
+  });
+  tmux.Keys("3");
+  tmux.Enter();
+  rows = WaitForRows(tmux, 10, [](const std::vector<std::string>& rows) { return rows.size() >= 5; });
+  EXPECT_EQ(rows, (std::vector<std::string>{"Enter N =  5", "12345", "Enter N =  3", "123", ""}));
+}
+
+}  // namespace
+}  // namespace programs_test
