@@ -49,6 +49,21 @@ TEST(StalledTerminal, ATerminatingSignalEndsTheProgramWhileTheTerminalTakesNoOut
   }
 }
 
+TEST(StalledTerminal, ATerminalClosedWhileTheProgramDrawsEndsItAsAClosedConsole) {
+  // With SIGHUP ignored (nohup) the drawing meets a terminal that is gone:
+  // the program ends as when its console is closed, status 0, no report.
+  PtyScreen screen;
+  Options options;
+  options.ignoreHangup = true;
+  ASSERT_TRUE(screen.Start(BinPath("naturals"), options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("Enter N ="));
+  screen.Send("32767\r");
+  ASSERT_TRUE(screen.WaitFor([&] { return screen.Transcript().size() > 1000; }));
+  screen.Hangup();
+  ASSERT_TRUE(screen.WaitForExit());
+  EXPECT_EQ(screen.ExitCode(), 0);
+}
+
 TEST(StalledTerminal, InputThatCannotBeWaitedForEndsTheProgram) {
   // ulimit -n 0: no descriptor may be polled.  The program must not spin:
   // it ends as when its console is closed, and asks the terminal nothing

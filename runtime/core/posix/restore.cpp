@@ -96,10 +96,6 @@ void BlockKeySignals() {
 
 }  // namespace
 
-bool WriteAll(int fd, const char* bytes, unsigned long count) {
-  return terminal::WriteAll(fd, bytes, count) == 0;
-}
-
 void SetMode(const char* on, const char* off) {
   if (Terminal.modeCount == TerminalDevice::MaxModes || Terminal.outputFd < 0) return;
   Terminal.modes[Terminal.modeCount++] = TerminalDevice::Mode{on, off};

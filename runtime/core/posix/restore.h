@@ -44,8 +44,4 @@ void RestoreTerminal();
 void SuspendTerminal();
 void ResumeTerminal();
 
-// The one write loop (terminal::WriteAll) for callers that want to know
-// only whether everything went out.
-bool WriteAll(int fd, const char* bytes, unsigned long count);
-
 }  // namespace platform::restore

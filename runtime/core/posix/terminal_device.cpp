@@ -55,7 +55,6 @@ bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
     // Standard output that the terminal was opened write-only for (or input
     // read-only): its answers would reach whoever reads it next.
     Terminal.outputFd = Terminal.answerFd = tty;
-    Terminal.ownsAnswerFd = true;
   } else {
     Terminal.outputFd = mode == O_WRONLY ? fd : -1;
     Terminal.answerFd = -1;
@@ -104,7 +103,7 @@ SpecialCharacters EnterRawMode() {
 }
 
 void NoteAnswers(KeyDecoder& keys) {
-  if (keys.TakeDeviceAttributes()) Terminal.answered = true;
+  keys.TakeDeviceAttributes();  // closed the queries before it; its content tells nothing
   Terminal.answersDue = keys.Outstanding(platform::Query::DeviceAttributes);
 }
 
@@ -118,23 +117,18 @@ struct Questions {
 bool TakeAnswers(void* context, const char* bytes, long count) {
   Questions& q = *static_cast<Questions*>(context);
   q.keys->Feed(bytes, static_cast<size_t>(count), NowMs());
-  {
-    int r = 0, c = 0;
-    if (q.keys->TakeCursorReport(&r, &c)) {
-      q.answers.cursorKnown = true;
-      q.answers.row = r - 1;
-      q.answers.col = c - 1;
-    }
-    int flags = 0;
-    if (q.keys->TakeKeyboardFlags(&flags)) {
-      q.answers.keyboardProtocol = true;
-      q.answers.keyboardFlags = flags;
-    }
-    if (q.keys->TakeDeviceAttributes()) {
-      q.answers.deviceAttributes = true;
-      Terminal.answered = true;
-    }
+  int r = 0, c = 0;
+  if (q.keys->TakeCursorReport(&r, &c)) {
+    q.answers.cursorKnown = true;
+    q.answers.row = r - 1;
+    q.answers.col = c - 1;
   }
+  int flags = 0;
+  if (q.keys->TakeKeyboardFlags(&flags)) {
+    q.answers.keyboardProtocol = true;
+    q.answers.keyboardFlags = flags;
+  }
+  if (q.keys->TakeDeviceAttributes()) q.answers.deviceAttributes = true;
   // DA1 comes last: what has not come before it will not come.  Start-up
   // waits for it even when the other answers are in, so that no answer of
   // ours is still on its way afterwards.

@@ -31,7 +31,6 @@ struct TerminalDevice {
   int fd = -1;        // termios; -1: there is no terminal
   int outputFd = -1;  // modes and queries are sent here; -1: nothing is sent
   int answerFd = -1;  // answers are read here; -1: they cannot be, nothing is asked
-  bool ownsAnswerFd = false;  // opened for the answers (the controlling terminal)
   termios original{};
   termios raw{};
   bool haveTermios = false;
@@ -40,7 +39,6 @@ struct TerminalDevice {
   // DA1 answers asked for and not come yet; the answer to DA1 comes after
   // those of every query sent before it.
   int answersDue = 0;
-  bool answered = false;  // the terminal has answered a query: it answers
   volatile sig_atomic_t suspended = 0;  // given back for the time of a stop
   volatile sig_atomic_t restored = 0;   // given back for good
   // On the way out (exit or a terminating signal): waits for output are
@@ -103,7 +101,7 @@ struct Answers {
 // keys: they go into `keys` in order.
 Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard);
 
-// Notes the DA1 answers a decoder has seen since last asked.
+// Notes how many DA1 answers are still due, from what the decoder took.
 void NoteAnswers(KeyDecoder& keys);
 
 // ---- The one write loop ----------------------------------------------------
