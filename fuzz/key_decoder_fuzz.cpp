@@ -1,0 +1,100 @@
+// Fuzz target: the key decoder on any bytes, with the terminal's options
+// and outstanding queries taken from the first byte.  The same bytes go in
+// once at one instant and once a byte at a time with short gaps: the key
+// events must be the same, no byte may release more events than the
+// decoder promises room for, and nothing is held once the input ends.
+// A third pass with gaps past the ESC timeout checks the same bounds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/terminal/key_decoder.h"
+
+namespace {
+
+using platform::KEY_EVENT_RECORD;
+using platform::KeyDecoder;
+
+void Require(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool Same(const KEY_EVENT_RECORD& a, const KEY_EVENT_RECORD& b) {
+  return a.bKeyDown == b.bKeyDown && a.wRepeatCount == b.wRepeatCount &&
+         a.wVirtualKeyCode == b.wVirtualKeyCode && a.wVirtualScanCode == b.wVirtualScanCode &&
+         a.AsciiChar == b.AsciiChar && a.dwControlKeyState == b.dwControlKeyState;
+}
+
+void Drain(KeyDecoder& decoder, int countBefore, std::vector<KEY_EVENT_RECORD>* out) {
+  Require(decoder.Count() - countBefore <= KeyDecoder::MaxEventsPerByte);
+  KEY_EVENT_RECORD e;
+  while (decoder.Pop(&e)) {
+    Require(e.bKeyDown == 0 || e.bKeyDown == 1);
+    Require(e.wRepeatCount == 1);
+    out->push_back(e);
+  }
+  Require(decoder.Count() == 0 && decoder.Room() == KeyDecoder::QueueCapacity);
+}
+
+void NoteQueries(KeyDecoder& decoder, uint8_t mode) {
+  if (mode & 0x10) decoder.NoteQuerySent(platform::Query::CursorPosition);
+  if (mode & 0x20) decoder.NoteQuerySent(platform::Query::KeyboardFlags);
+  if (mode & 0x40) decoder.NoteQuerySent(platform::Query::DeviceAttributes);
+}
+
+void Finish(KeyDecoder& decoder, std::vector<KEY_EVENT_RECORD>* out) {
+  decoder.Finish();
+  Require(!decoder.Holding(nullptr));
+  Drain(decoder, 0, out);
+  int row = 0, col = 0, flags = 0;
+  if (decoder.TakeCursorReport(&row, &col)) Require(row >= 0 && col >= 0);
+  decoder.TakeKeyboardFlags(&flags);
+  decoder.TakeDeviceAttributes();
+  decoder.TakeInterrupt();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  platform::KeyDecoderOptions options;
+  options.eraseCharacter = (mode & 1) != 0 ? 0x08 : 0x7F;
+  options.lineEndsAreEnter = (mode & 2) != 0;
+  options.interruptCharacter = (mode & 4) != 0 ? 3 : -1;
+  ++data;
+  --size;
+
+  KeyDecoder atOnce(options), split(options), slow(options);
+  NoteQueries(atOnce, mode);
+  NoteQueries(split, mode);
+  NoteQueries(slow, mode);
+  std::vector<KEY_EVENT_RECORD> a, b, c;
+  uint32_t splitNow = 1000, slowNow = 1000;
+  for (size_t i = 0; i < size; ++i) {
+    atOnce.Feed(data[i], 1000);
+    Drain(atOnce, 0, &a);
+
+    split.Feed(data[i], splitNow);
+    splitNow += 20;  // inside the ESC timeout
+    split.Tick(splitNow);
+    Drain(split, 0, &b);
+
+    slow.Feed(data[i], slowNow);
+    slowNow += KeyDecoder::EscapeTimeoutMs + 10;
+    Drain(slow, 0, &c);
+    slow.Tick(slowNow);
+    Drain(slow, 0, &c);
+  }
+  Finish(atOnce, &a);
+  Finish(split, &b);
+  Finish(slow, &c);
+  Require(a.size() == b.size());
+  for (size_t i = 0; i < a.size(); ++i) Require(Same(a[i], b[i]));
+  for (platform::Query q : {platform::Query::CursorPosition, platform::Query::KeyboardFlags,
+                            platform::Query::DeviceAttributes}) {
+    Require(atOnce.Outstanding(q) == split.Outstanding(q));
+  }
+  return 0;
+}
