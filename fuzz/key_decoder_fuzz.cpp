@@ -3,7 +3,9 @@
 // once at one instant and once a byte at a time with short gaps: the key
 // events must be the same, no byte may release more events than the
 // decoder promises room for, and nothing is held once the input ends.
-// A third pass with gaps past the ESC timeout checks the same bounds.
+// A third pass with gaps past the ESC timeout checks the same bounds.  And
+// input that is no key (a terminal's answer, a mouse or focus report),
+// put in where the decoder holds nothing, changes no key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +56,41 @@ void Finish(KeyDecoder& decoder, std::vector<KEY_EVENT_RECORD>* out) {
   decoder.TakeInterrupt();
 }
 
+// What a terminal may send that is no key and answers no query of ours.
+constexpr const char* Foreign[] = {
+    "\x1b]11;rgb:0000/0000/0000\x1b\\", "\x1b]10;rgb:ffff/ffff/ffff\x07", "\x1bP1$r0m\x1b\\",
+    "\x1b_Gi=1;OK\x1b\\", "\x1b^x\x1b\\", "\x1bXx\x07", "\x1b[M !!", "\x1b[M\xff\x1b[",
+    "\x1b[?1036;1$y", "\x1b[4;2$y", "\x1b[<0;3;4M", "\x1b[32;10;5M", "\x1b[I", "\x1b[O",
+    "\x1b[200~", "\x1b[0n", "\x1b[>41;320;0c",
+};
+
+// The keys of the bytes with a foreign input put in after the first `at`
+// of them, if the decoder holds nothing there, against those without it.
+void CheckForeignInputChangesNoKey(const uint8_t* data, size_t size, size_t at, const char* foreign,
+                                   const platform::KeyDecoderOptions& options) {
+  KeyDecoder plain(options), mixed(options);
+  std::vector<KEY_EVENT_RECORD> a, b;
+  for (size_t i = 0; i < at; ++i) {
+    plain.Feed(data[i], 1000);
+    Drain(plain, 0, &a);
+    mixed.Feed(data[i], 1000);
+    Drain(mixed, 0, &b);
+  }
+  if (mixed.Holding(nullptr)) return;
+  for (const char* f = foreign; *f != '\0'; ++f) mixed.Feed(static_cast<uint8_t>(*f), 1000);
+  Require(mixed.Count() == 0 && !mixed.Holding(nullptr));
+  for (size_t i = at; i < size; ++i) {
+    plain.Feed(data[i], 1000);
+    Drain(plain, 0, &a);
+    mixed.Feed(data[i], 1000);
+    Drain(mixed, 0, &b);
+  }
+  Finish(plain, &a);
+  Finish(mixed, &b);
+  Require(a.size() == b.size());
+  for (size_t i = 0; i < a.size(); ++i) Require(Same(a[i], b[i]));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -92,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Finish(slow, &c);
   Require(a.size() == b.size());
   for (size_t i = 0; i < a.size(); ++i) Require(Same(a[i], b[i]));
+  if (size > 0) {
+    const size_t kinds = sizeof Foreign / sizeof Foreign[0];
+    CheckForeignInputChangesNoKey(data, size, data[0] % (size + 1), Foreign[size % kinds], options);
+  }
   for (platform::Query q : {platform::Query::CursorPosition, platform::Query::KeyboardFlags,
                             platform::Query::DeviceAttributes}) {
     Require(atOnce.Outstanding(q) == split.Outstanding(q));

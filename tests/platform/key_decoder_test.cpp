@@ -372,6 +372,9 @@ TEST(KeyDecoder, RedirectedLineEndsAreOneEnterEach) {
   split.Feed('\r', 0);
   split.Feed('\n', 500);
   EXPECT_EQ(Drain(split), (std::vector<Key>{Enter}));
+  // Input that is no key between them does not part them either.
+  EXPECT_EQ(DecodeAtOnce("\r\x1b[?1036;1$y\n\r\x1b]11;rgb:0/0/0\x07\n", stream),
+            (std::vector<Key>{Enter, Enter}));
 }
 
 TEST(KeyDecoder, FinishSettlesWhatIsHeld) {

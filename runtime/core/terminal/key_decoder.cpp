@@ -15,6 +15,7 @@ constexpr uint8_t Esc = 0x1B;
 KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) {}
 
 void KeyDecoder::Push(const KEY_EVENT_RECORD& event) {
+  lastWasCr_ = false;
   if (count_ == QueueCapacity) return;  // the backend keeps room; never overwrite
   queue_[(head_ + count_) % QueueCapacity] = event;
   ++count_;
@@ -84,10 +85,9 @@ void KeyDecoder::Feed(const char* bytes, size_t count, uint32_t nowMs) {
 void KeyDecoder::Feed(uint8_t byte, uint32_t nowMs) {
   if (state_ != State::Ground && nowMs - lastByteMs_ >= EscapeTimeoutMs) Settle();
   lastByteMs_ = nowMs;
-  const bool crBefore = lastWasCr_;
-  lastWasCr_ = false;
-  if (state_ == State::Ground && byte == '\n' && options_.lineEndsAreEnter && crBefore) {
-    return;  // CR LF: one Enter
+  if (state_ == State::Ground && byte == '\n' && options_.lineEndsAreEnter && lastWasCr_) {
+    lastWasCr_ = false;
+    return;  // CR LF: one Enter, whatever input that is no key came between
   }
   Step(byte);
   if (byte == '\r' && state_ == State::Ground) lastWasCr_ = true;

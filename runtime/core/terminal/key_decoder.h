@@ -97,7 +97,7 @@ class KeyDecoder {
   KeyDecoderOptions options_;
   State state_ = State::Ground;
   bool alt_ = false;        // an ESC prefix came before what is being read
-  bool lastWasCr_ = false;  // for CR LF as one Enter
+  bool lastWasCr_ = false;  // the last key was a CR's Enter: a LF next is part of it
   uint32_t lastByteMs_ = 0;
 
   ControlSequence sequence_;  // the sequence being read
