@@ -95,7 +95,8 @@ TEST_P(KeyProbe, KeysAndTheirCodes) {
       }
       return !shown.empty();
     });
-    EXPECT_EQ(shown, label + key.codes) << "key " << key.key << "\n" << window.Text();
+    EXPECT_EQ(shown, label + key.codes) << "key " << key.key << "\n"
+                                        << window.Text() << "written to the terminal: " << window.OutputStart();
   }
 }
 
@@ -113,7 +114,8 @@ TEST(KittyAltKeypad, AltHeldWhileTypingACodeOnTheKeypadEntersTheCharacter) {
   for (const std::string& shown : expected) {
     window.Xdotool({"keydown", "Alt_L", "key", "KP_Right", "key", "KP_Begin"});
     window.Xdotool({"keyup", "Alt_L"});
-    EXPECT_TRUE(window.WaitFor([&](const auto& rows) { return rows[0] == shown; })) << window.Text();
+    EXPECT_TRUE(window.WaitFor([&](const auto& rows) { return rows[0] == shown; }))
+        << window.Text() << "written to the terminal: " << window.OutputStart();
     window.Press("Num_Lock");
   }
 }

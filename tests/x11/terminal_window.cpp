@@ -139,11 +139,12 @@ TerminalWindow::TerminalWindow(Emulator emulator, const std::string& program,
             "-xrm", "XTerm*printModeImmediate: 0",
             "-xrm", std::string("XTerm.vt100.translations: #override <Key>") + XtermPrintKey +
                         ": print-immediate()",
+            "-l", "-lf", dir_ + "/output",
             "-e"};
   } else {
     // kitty's defaults (no user configuration), the window 80 by 24 cells,
     // and remote control on a socket of this window's own.
-    argv = {"kitty", "--config", "NONE",
+    argv = {"kitty", "--config", "NONE", "--dump-bytes", dir_ + "/output",
             "--listen-on", "unix:" + dir_ + "/kitty.sock",
             "-o", "allow_remote_control=yes",
             "-o", "linux_display_server=x11",
@@ -279,6 +280,20 @@ std::optional<int> TerminalWindow::WaitForExit(Seconds deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (Clock::now() < end);
   return std::nullopt;
+}
+
+std::string TerminalWindow::OutputStart(size_t count) const {
+  std::string shown;
+  for (unsigned char c : ReadFile(dir_ + "/output").substr(0, count)) {
+    if (c == 0x1b) {
+      shown += "ESC";
+    } else if (c < 0x20 || c == 0x7f) {
+      shown += "^" + std::string(1, static_cast<char>(c ^ 0x40));
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
 }
 
 std::string TerminalWindow::SettingsBefore() const { return FirstLine(ReadFile(dir_ + "/stty.before")); }

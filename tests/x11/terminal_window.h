@@ -87,6 +87,9 @@ class TerminalWindow {
   // The exit status as the shell reports it (128 + the signal's number),
   // once the program has ended; nothing at the deadline.
   std::optional<int> WaitForExit(Seconds deadline = Seconds(30));
+  // The first bytes written to the terminal (the program's modes and
+  // queries come first), control bytes made visible, for failure messages.
+  std::string OutputStart(size_t count = 160) const;
   // The terminal's settings (stty -g) before the program and after it.
   std::string SettingsBefore() const;
   std::string SettingsAfter() const;
