@@ -80,8 +80,8 @@ TEST_P(GivenBack, AfterEveryWayOut) {
     EXPECT_EQ(KeyBytes(window, "after:"), before) << window.Text();
 
     // The line of 100 letters that follows wraps after the 80th.
-    const std::string full(TerminalWindow::Columns, 'w');
-    const std::string rest(100 - TerminalWindow::Columns, 'w');
+    const std::string full(static_cast<size_t>(window.Columns()), 'w');
+    const std::string rest(static_cast<size_t>(100 - window.Columns()), 'w');
     EXPECT_TRUE(window.WaitFor([&](const std::vector<std::string>& rows) {
       for (size_t i = 0; i + 1 < rows.size(); ++i) {
         if (rows[i] == full && rows[i + 1] == rest) return true;

@@ -110,7 +110,7 @@ std::string TestBinPath(const std::string& name) {
 
 TerminalWindow::TerminalWindow(Emulator emulator, const std::string& program,
                                const WindowOptions& options)
-    : emulator_(emulator) {
+    : emulator_(emulator), columns_(options.columns), rows_(options.rows) {
   // A short folder under /tmp: kitty's socket path must fit in sun_path.
   char folder[] = "/tmp/rtl-x11-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
@@ -126,6 +126,10 @@ TerminalWindow::TerminalWindow(Emulator emulator, const std::string& program,
 
   std::vector<std::string> command = {RTL_IN_TERMINAL, dir_};
   if (options.keysBefore) command.push_back("--keys-before");
+  if (!options.writtenBefore.empty()) {
+    command.push_back("--write");
+    command.push_back(options.writtenBefore);
+  }
   command.push_back(program);
   command.insert(command.end(), options.args.begin(), options.args.end());
 
@@ -133,7 +137,7 @@ TerminalWindow::TerminalWindow(Emulator emulator, const std::string& program,
   if (emulator == Emulator::Xterm) {
     // The distribution's settings, with one key bound to write the screen
     // (its text only) to a file.
-    argv = {"xterm", "-geometry", std::to_string(Columns) + "x" + std::to_string(Rows),
+    argv = {"xterm", "-geometry", std::to_string(columns_) + "x" + std::to_string(rows_),
             "-xrm", "XTerm*printFileImmediate: " + dir_ + "/" + XtermPrintPrefix,
             "-xrm", "XTerm*printOptsImmediate: 1",
             "-xrm", "XTerm*printModeImmediate: 0",
@@ -149,8 +153,8 @@ TerminalWindow::TerminalWindow(Emulator emulator, const std::string& program,
             "-o", "allow_remote_control=yes",
             "-o", "linux_display_server=x11",
             "-o", "remember_window_size=no",
-            "-o", "initial_window_width=" + std::to_string(Columns) + "c",
-            "-o", "initial_window_height=" + std::to_string(Rows) + "c",
+            "-o", "initial_window_width=" + std::to_string(columns_) + "c",
+            "-o", "initial_window_height=" + std::to_string(rows_) + "c",
             "-o", "confirm_os_window_close=0",
             "-o", "update_check_interval=0",
             "-o", "enable_audio_bell=no"};
@@ -198,7 +202,7 @@ std::vector<std::string> TerminalWindow::Screen() {
   if (!Started()) return {};
   std::vector<std::string> rows = emulator_ == Emulator::Xterm ? XtermScreen() : KittyScreen();
   if (rows.empty()) return rows;
-  rows.resize(Rows);
+  rows.resize(static_cast<size_t>(rows_));
   return rows;
 }
 
@@ -213,7 +217,7 @@ std::vector<std::string> TerminalWindow::XtermScreen() {
       const std::string text = ReadFile(path);
       size_t lines = 0;
       for (char c : text) lines += c == '\n';
-      if (lines >= static_cast<size_t>(Rows)) {
+      if (lines >= static_cast<size_t>(rows_)) {
         unlink(path.c_str());
         return SplitRows(text);
       }

@@ -43,16 +43,18 @@ std::string BinPath(const std::string& name);
 std::string TestBinPath(const std::string& name);
 
 struct WindowOptions {
+  int columns = 80;
+  int rows = 24;
   std::vector<std::string> args;  // the program's arguments
+  // What the wrapper writes before it starts the program, as a shell's
+  // output would stand there (a row filled to its end, for instance).
+  std::string writtenBefore;
   // The wrapper shows the bytes of typed keys once before the program too.
   bool keysBefore = false;
 };
 
 class TerminalWindow {
  public:
-  static constexpr int Columns = 80;
-  static constexpr int Rows = 24;
-
   TerminalWindow(Emulator emulator, const std::string& program, const WindowOptions& options = {});
   ~TerminalWindow();
   TerminalWindow(const TerminalWindow&) = delete;
@@ -61,6 +63,8 @@ class TerminalWindow {
   // False, with the reason in Error(), when the display, the emulator or
   // its window did not come up.
   bool Started() const { return error_.empty(); }
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
   const std::string& Error() const { return error_; }
 
   // The rows as the emulator shows them, trailing blanks removed (empty
@@ -101,6 +105,8 @@ class TerminalWindow {
   bool FocusWindow();
 
   Emulator emulator_;
+  int columns_;
+  int rows_;
   std::string dir_;  // this window's own temporary folder
   std::unique_ptr<VirtualDisplay> display_;
   pid_t terminal_ = -1;
