@@ -51,6 +51,22 @@ TEST(Redirection, EscapeSequencesAndBackspacesDecodeAsOnATerminal) {
             "Enter width =  ");
 }
 
+TEST(Redirection, ATranscriptHasNoWindowToWrapAt) {
+  // One line of 152,729 digits: past the 16-bit columns twice, and no line
+  // end of its own anywhere in it.
+  PtyScreen screen;
+  ASSERT_TRUE(screen.Start(BinPath("naturals"), Redirected(Stream::Pipe, Stream::Pipe)));
+  screen.SendStdin("32767\r");
+  screen.CloseStdin();
+  ASSERT_TRUE(screen.WaitForExit(20s));
+  EXPECT_EQ(screen.ExitCode(), 0);
+  std::string digits;
+  for (int i = 1; i <= 32767; ++i) digits += std::to_string(i);
+  const std::string expected = "Enter N =  32767\r\n" + digits + "\r\n";
+  EXPECT_EQ(screen.StdoutBytes().size(), expected.size());
+  EXPECT_TRUE(screen.StdoutBytes() == expected);
+}
+
 TEST(Redirection, TheNullDeviceEndsAtOnce) {
   PtyScreen screen;
   ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), Redirected(Stream::DevNull, Stream::Pipe)));
