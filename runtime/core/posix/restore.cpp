@@ -43,28 +43,17 @@ void SendModes(bool undo) {
   if (n > 0) terminal::WriteAll(Terminal.outputFd, bytes, n);
 }
 
-// Counts DA1 answers (CSI ? ... c) in what arrives, across reads.
-struct Drain {
-  int due;
-  enum { Ground, Escape, Csi, Private } state;
-};
+// What arrives while the exit drains: the answers still due, with the
+// DA1 queries noted in its record; the keys typed meanwhile are dropped.
+// Static storage: the drain may run in a signal handler.
+KeyDecoder DrainDecoder;
 
-bool CountAnswers(void* context, const char* bytes, long count) {
-  Drain& d = *static_cast<Drain*>(context);
-  for (long i = 0; i < count; ++i) {
-    const char c = bytes[i];
-    if (c == '\x1b') {
-      d.state = Drain::Escape;
-    } else if (d.state == Drain::Escape) {
-      d.state = c == '[' ? Drain::Csi : Drain::Ground;
-    } else if (d.state == Drain::Csi) {
-      d.state = c == '?' ? Drain::Private : Drain::Ground;
-    } else if (d.state == Drain::Private) {
-      if (c == 'c') --d.due;
-      if (!((c >= '0' && c <= '9') || c == ';')) d.state = Drain::Ground;
-    }
+bool TakeDueAnswers(void*, const char* bytes, long count) {
+  DrainDecoder.Feed(bytes, static_cast<size_t>(count), terminal::NowMs());
+  KEY_EVENT_RECORD dropped;
+  while (DrainDecoder.Pop(&dropped)) {
   }
-  return d.due <= 0;
+  return DrainDecoder.Outstanding(Query::DeviceAttributes) == 0;
 }
 
 bool AnyBytes(void*, const char*, long) { return true; }
@@ -77,8 +66,8 @@ void DrainAnswers() {
   if (!terminal::CanAsk()) return;  // without raw input the answer would be echoed
   const char* query = seq::DeviceAttributesQuery;
   if (terminal::WriteAll(Terminal.outputFd, query, Length(query)) != 0) return;
-  Drain drain{Terminal.answersDue + 1, Drain::Ground};
-  if (!terminal::ReadUntil(Terminal.answerFd, AnswerWaitMs, CountAnswers, &drain)) return;
+  for (int due = Terminal.answersDue + 1; due > 0; --due) DrainDecoder.NoteQuerySent(Query::DeviceAttributes);
+  if (!terminal::ReadUntil(Terminal.answerFd, AnswerWaitMs, TakeDueAnswers, nullptr)) return;
   const long end = NowMs() + AnswerTailMs;
   while (NowMs() < end && terminal::ReadUntil(Terminal.answerFd, AnswerQuietMs, AnyBytes, nullptr)) {
   }
