@@ -10,7 +10,6 @@
 namespace bench {
 namespace {
 
-
 // The instructions callgrind counted for one run of the program under it,
 // in the pty, with a single pass of n and its pause; -1 if it failed.  The
 // program is ended with SIGTERM at its next prompt, which callgrind

@@ -10,7 +10,6 @@
 namespace bench {
 namespace {
 
-
 struct Pass {
   double seconds = -1;    // from Enter to the last digit read
   double cpuSeconds = 0;  // of the program, from Enter to the next prompt

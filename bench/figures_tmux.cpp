@@ -11,7 +11,6 @@
 namespace bench {
 namespace {
 
-
 struct Pass {
   double seconds = -1;        // from Enter to the last digit on the pane
   double serverSeconds = 0;   // tmux server's processor time over the pass
