@@ -328,7 +328,7 @@ TEST(KeyDecoder, AQueryStaysOutstandingUntilItsAnswerComes) {
     EXPECT_EQ(Drain(decoder), (std::vector<Key>{With(F(3), Shift)}));
   }
   {
-    SCOPED_TRACE("a cursor report closes the keyboard query before it, not the DA1 before it");
+    SCOPED_TRACE("a cursor report closes its own query only: a keyboard answer may still come");
     KeyDecoder decoder;
     decoder.NoteQuerySent(Query::DeviceAttributes);
     decoder.NoteQuerySent(Query::KeyboardFlags);
@@ -336,16 +336,28 @@ TEST(KeyDecoder, AQueryStaysOutstandingUntilItsAnswerComes) {
     decoder.NoteQuerySent(Query::DeviceAttributes);
     decoder.Feed("\x1b[3;4R", 6, 0);
     EXPECT_TRUE(decoder.TakeCursorReport(&row, &col));
-    EXPECT_EQ(decoder.Outstanding(Query::KeyboardFlags), 0);
+    EXPECT_EQ(decoder.Outstanding(Query::CursorPosition), 0);
+    EXPECT_EQ(decoder.Outstanding(Query::KeyboardFlags), 1);
     EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 2);
     decoder.Feed("\x1b[?1;2c", 7, 1);
     EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 1);
+    EXPECT_EQ(decoder.Outstanding(Query::KeyboardFlags), 1) << "sent after the first DA1";
     decoder.Feed("\x1b[?1;2c", 7, 2);
     EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 0);
+    EXPECT_EQ(decoder.Outstanding(Query::KeyboardFlags), 0);
     decoder.Feed("\x1b[?1;2c\x1b[?0u", 12, 3);  // a terminal that answers twice
     EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 0);
     EXPECT_TRUE(decoder.TakeKeyboardFlags(&flags));
     EXPECT_EQ(decoder.Count(), 0) << "answers are never keys";
+  }
+  {
+    SCOPED_TRACE("a keyboard answer before the cursor report leaves the cursor query open");
+    KeyDecoder decoder;
+    decoder.NoteQuerySent(Query::CursorPosition);
+    decoder.NoteQuerySent(Query::KeyboardFlags);
+    decoder.Feed("\x1b[?1u\x1b[7;8R", 11, 0);
+    EXPECT_TRUE(decoder.TakeCursorReport(&row, &col));
+    EXPECT_EQ(decoder.Count(), 0);
   }
   {
     SCOPED_TRACE("the record is bounded: a query it has no room for is not to be sent");

@@ -18,10 +18,11 @@ bool TerminalReplies::Answer(Query query) {
   int at = 0;
   while (at < count_ && sent_[at] != query) ++at;
   if (at == count_) return false;
-  // Earlier DA1 queries stay: a terminal answers every one of them.
+  // DA1's answer closes every query sent before it; any other answer only
+  // its own, so that one which a terminal sends out of order is no loss.
   int kept = 0;
-  for (int i = 0; i < at; ++i) {
-    if (query != Query::DeviceAttributes && sent_[i] == Query::DeviceAttributes) sent_[kept++] = sent_[i];
+  if (query != Query::DeviceAttributes) {
+    for (int i = 0; i < at; ++i) sent_[kept++] = sent_[i];
   }
   for (int i = at + 1; i < count_; ++i) sent_[kept++] = sent_[i];
   count_ = kept;

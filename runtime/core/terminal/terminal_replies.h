@@ -1,8 +1,9 @@
 // The terminal's answers to the runtime's queries, which arrive among the
-// keys.  The queries sent are noted in order; answers come in the same
-// order, and the primary device attributes answer (DA1, CSI ? ... c) closes
-// every query sent before it, since a terminal answers DA1 last of all.  A
-// query stays outstanding until then, however late its answer comes, so a
+// keys.  The queries sent are noted in order; an answer closes the oldest
+// outstanding query of its kind, and the primary device attributes answer
+// (DA1, CSI ? ... c) closes every query sent before it too, since a
+// terminal answers in order and a query it ignores has no answer to come.
+// A query stays outstanding until then, however late its answer comes, so a
 // late cursor report is still an answer and never the keys Shift+F3.
 //   CSI row ; col R      cursor position report, while one is outstanding
 //   CSI ? flags u        the kitty keyboard protocol's flags
@@ -38,9 +39,8 @@ class TerminalReplies {
   bool TakeKeyboardFlags(int* flags);         // a CSI ? flags u answer arrived
 
  private:
-  // Closes the oldest outstanding query of a kind, and the queries of other
-  // kinds sent before it, whose answers would have come first; false when
-  // none of the kind is outstanding.
+  // Closes the oldest outstanding query of a kind (and, for DA1, every
+  // query sent before it); false when none of the kind is outstanding.
   bool Answer(Query query);
 
   Query sent_[MaxOutstanding] = {};
