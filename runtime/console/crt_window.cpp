@@ -63,10 +63,29 @@ void WriteChar(char c) {
 
 void WriteStr(const ShortString& s) {
   const uint16_t attribute = TextAttr;
+  // The tracked cursor in locals through the loop, stored where a scroll
+  // may look and at the end.
+  uint32_t x = CurrX, y = CurrY;
   for (int i = 0; i < s.Length; ++i) {
-    Put(s.Chars[i], attribute);
-    Advance();
+    uint32_t written = 0;
+    const char c = s.Chars[i];
+    const platform::COORD at = Cell(x, y);
+    platform::WriteConsoleOutputCharacterA(OutputHandle(), &c, 1, at, &written);
+    platform::WriteConsoleOutputAttribute(OutputHandle(), &attribute, 1, at, &written);
+    ++x;
+    if (x > WindMaxX) {
+      x = WindMinX;
+      ++y;
+    }
+    while (y > WindMaxY) {
+      CurrX = x;
+      CurrY = y;
+      RemoveLine(1);
+      --y;
+    }
   }
+  CurrX = x;
+  CurrY = y;
 }
 
 void RemoveLine(uint32_t line) {

@@ -16,6 +16,15 @@ namespace platform {
 // everything while it is not the output backend.
 extern TerminalScreen TheTerminalScreen;
 
+// A one-cell write the short path declined, out of line and by value, so
+// that the cell's character and count stay in registers on the short path.
+struct CellWritten {
+  bool ok;
+  uint32_t count;
+};
+CellWritten WriteCharacterCell(THandle output, char c, COORD position);
+CellWritten WriteAttributeCell(THandle output, uint16_t attribute, COORD position);
+
 // The standard handles are the file descriptors 0, 1 and 2.  Inline, since
 // the console driver fetches the output handle before every operation.
 inline THandle GetStdHandle(int32_t which) {
@@ -43,21 +52,29 @@ inline bool SetConsoleCursorPosition(THandle output, COORD position) {
 }
 inline bool WriteConsoleOutputCharacterA(THandle output, const char* chars, uint32_t length,
                                          COORD position, uint32_t* written) {
-  if (length == 1 && chars != nullptr && written != nullptr &&
-      TheTerminalScreen.PutCharacter(chars[0], position)) {
+  if (length != 1 || chars == nullptr || written == nullptr) {
+    return dispatch::WriteConsoleOutputCharacterA(output, chars, length, position, written);
+  }
+  if (TheTerminalScreen.PutCharacter(chars[0], position)) {
     *written = 1;
     return true;
   }
-  return dispatch::WriteConsoleOutputCharacterA(output, chars, length, position, written);
+  const CellWritten cell = WriteCharacterCell(output, chars[0], position);
+  *written = cell.count;
+  return cell.ok;
 }
 inline bool WriteConsoleOutputAttribute(THandle output, const uint16_t* attributes,
                                         uint32_t length, COORD position, uint32_t* written) {
-  if (length == 1 && attributes != nullptr && written != nullptr &&
-      TheTerminalScreen.PutAttribute(attributes[0], position)) {
+  if (length != 1 || attributes == nullptr || written == nullptr) {
+    return dispatch::WriteConsoleOutputAttribute(output, attributes, length, position, written);
+  }
+  if (TheTerminalScreen.PutAttribute(attributes[0], position)) {
     *written = 1;
     return true;
   }
-  return dispatch::WriteConsoleOutputAttribute(output, attributes, length, position, written);
+  const CellWritten cell = WriteAttributeCell(output, attributes[0], position);
+  *written = cell.count;
+  return cell.ok;
 }
 
 }  // namespace platform

@@ -37,6 +37,18 @@ constinit TerminalOutput TheTerminalOutput;
 
 void InstallTerminalOutput(TerminalOutput* terminal) { InstallConsoleBackends(terminal, nullptr); }
 
+CellWritten WriteCharacterCell(THandle output, char c, COORD position) {
+  uint32_t count = 0;
+  const bool ok = dispatch::WriteConsoleOutputCharacterA(output, &c, 1, position, &count);
+  return CellWritten{ok, count};
+}
+
+CellWritten WriteAttributeCell(THandle output, uint16_t attribute, COORD position) {
+  uint32_t count = 0;
+  const bool ok = dispatch::WriteConsoleOutputAttribute(output, &attribute, 1, position, &count);
+  return CellWritten{ok, count};
+}
+
 void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
   TerminalFd = fd;
   TheTerminalScreen.Sink().SetSend(SendToTerminal);

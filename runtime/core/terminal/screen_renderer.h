@@ -26,7 +26,7 @@ class ScreenRenderer {
     return static_cast<uint64_t>(static_cast<uint16_t>(row)) << 16 | static_cast<uint16_t>(col);
   }
 
-  constexpr explicit ScreenRenderer(char* sinkBytes) : sink_(sinkBytes) {}
+  constexpr explicit ScreenRenderer(char8_t* sinkBytes) : sink_(sinkBytes) {}
 
   // A terminal of the shadow's size; `clamped` when it is wider than the
   // shadow, `rowOffset` its row of the shadow's top row.  Nothing of its

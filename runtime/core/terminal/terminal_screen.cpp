@@ -1,6 +1,7 @@
 #include "core/terminal/terminal_screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -22,7 +23,6 @@ void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, boo
   renderer_.Start(height, width, clamped_, rowOffset);
   renderer_.Sink().Drop();
   hold_.Sent();
-  held_ = -1;
   blankCells_ = 0;
   blankPut_ = false;
   codePage_ = InitialCodePage;
@@ -71,37 +71,49 @@ bool TerminalScreen::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
 // ---- The run ----------------------------------------------------------------
 
 void TerminalScreen::Sync() {
-  if (held_ >= 0) {
+  if ((runAt_ & Held) != 0) {
+    runAt_ ^= Held;
     const int row = static_cast<int>(runAt_ >> 16), col = static_cast<int>(runAt_ & 0xFFFF);
-    if (runAt_ != ScreenRenderer::Nowhere) {
-      shadow_.At(row, col).ch = static_cast<uint8_t>(held_);
-      shadow_.MarkDirty(row, col);
-    }
-    held_ = -1;
+    shadow_.At(row, col).ch = static_cast<uint8_t>(*renderer_.Sink().Next());
+    shadow_.MarkDirty(row, col);
   }
   if (runAt_ != runFrom_) {
-    const uint64_t last = runAt_ - 1;
-    renderer_.GlyphsWritten(static_cast<int>(last >> 16), static_cast<int>(last & 0xFFFF));
+    // The run's glyphs are the sink's last bytes, one per cell, each cell
+    // stored as one word.
+    const int count = static_cast<int>(runAt_ - runFrom_);
+    const int row = static_cast<int>(runFrom_ >> 16), col = static_cast<int>(runFrom_ & 0xFFFF);
+    const char8_t* glyphs = renderer_.Sink().Next() - count;
+    char* cells = reinterpret_cast<char*>(shadow_.Row(row) + col);
+    uint32_t word;
+    const ScreenCell blank{0, false, static_cast<uint16_t>(runAttr_)};
+    static_assert(sizeof word == sizeof blank);
+    std::memcpy(&word, &blank, sizeof word);
+    for (int k = 0; k < count; ++k) {
+      const uint32_t cell = word | glyphs[k];
+      std::memcpy(cells + k * sizeof word, &cell, sizeof word);
+    }
+    renderer_.GlyphsWritten(row, col + count - 1);
     runFrom_ = runAt_;
   }
 }
 
 void TerminalScreen::Arm() {
   runAt_ = runEnd_ = runFrom_ = ScreenRenderer::Nowhere;
-  runAttr_ = NoAttribute;
   // On a one-row screen every cell write takes the general way, where the
   // blanking of the row is seen.
   if (!active_ || shadow_.Rows() == 1 || renderer_.Attribute() < 0) return;
   const uint64_t cell = renderer_.GlyphCell();
   if (cell == ScreenRenderer::Nowhere) return;
-  const int row = static_cast<int>(cell >> 16), col = static_cast<int>(cell & 0xFFFF);
-  if (col >= shadow_.Cols()) return;
-  if (renderer_.Sink().Room() == 0) SendWhileDrawing();
+  if (static_cast<int>(cell & 0xFFFF) >= shadow_.Cols()) return;
+  if (renderer_.Sink().Room() == 0) {
+    renderer_.Sink().SendWhileDrawing();
+    hold_.Sent();
+  }
+  const int col = static_cast<int>(cell & 0xFFFF);
   const int length = std::min(shadow_.Cols() - col, renderer_.Sink().Room());
   runAt_ = runFrom_ = cell;
   runEnd_ = cell + static_cast<uint64_t>(length);
-  runRow_ = shadow_.Row(row);
-  runAttr_ = static_cast<uint32_t>(renderer_.Attribute());
+  runAttr_ = static_cast<uint64_t>(renderer_.Attribute());
 }
 
 void TerminalScreen::EndRun() {
@@ -293,8 +305,10 @@ void TerminalScreen::SendAll() {
 }
 
 void TerminalScreen::SendWhileDrawing() {
+  Sync();
   renderer_.Sink().SendWhileDrawing();
   hold_.Sent();
+  Arm();
 }
 
 void TerminalScreen::ForgetTerminalState() {

@@ -11,14 +11,16 @@
 // character, then its attribute) and places the cursor at the end of each
 // call.  A character put in the terminal's colours at the cell where the
 // terminal's next glyph lands goes straight into the sink: PutCharacter
-// holds it, PutAttribute stores the cell and appends the glyph.  The checks
-// that make this safe (the row's end, the sink's room, the colours) are
-// made once per run of such cells, when the run is armed; in the run each
-// write compares its cell with the run's next one.  Anything else goes the
+// holds it, PutAttribute appends the glyph.  The checks that make this safe
+// (the row's end, the sink's room, the colours) are made once per run of
+// such cells, when the run is armed; in the run each write compares its
+// cell with the run's next one, and the shadow's cells take the run's
+// glyphs when it ends.  Anything else goes the
 // general way: cells marked, drawn at the end of the call.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/platform_records.h"
 #include "core/terminal/hold_policy.h"
@@ -32,7 +34,7 @@ class TerminalScreen {
   // The large parts, in zero-filled storage of their own.
   struct Storage {
     ScreenShadow::Storage shadow;
-    char pending[ByteSink::Capacity];
+    char8_t pending[ByteSink::Capacity];
   };
   static constexpr int MaxRows = ScreenShadow::MaxRows;
   static constexpr int MaxCols = ScreenShadow::MaxCols;
@@ -53,24 +55,23 @@ class TerminalScreen {
   // ---- The short paths, inline; false when the general way must be taken.
   bool PutCharacter(char c, COORD at) {
     if (Packed(at) != runAt_ || static_cast<uint8_t>(c) - 0x20u >= 0x5Fu) return false;
-    held_ = static_cast<uint8_t>(c);
+    // Held in the sink's next byte, which the attribute's write takes.
+    *renderer_.Sink().Next() = static_cast<char8_t>(c);
+    runAt_ |= Held;
     return true;
   }
   bool PutAttribute(uint16_t attr, COORD at) {
-    if (Packed(at) != runAt_ || held_ < 0 || attr != runAttr_) return false;
-    runRow_[at.X] = ScreenCell{static_cast<uint8_t>(held_), false, attr};
-    char* out = renderer_.Sink().Next();
-    *out = static_cast<char>(held_);
-    renderer_.Sink().Advance(out + 1);
-    held_ = -1;
-    if (++runAt_ == runEnd_) EndRun();
+    if ((Packed(at) | Held) != runAt_ || attr != runAttr_) return false;
+    renderer_.Sink().Advance(renderer_.Sink().Next() + 1);
+    runAt_ = (runAt_ ^ Held) + 1;
+    if (runAt_ == runEnd_) EndRun();
     return true;
   }
   // The end of a driver call with nothing left to draw: the cursor is
   // noted (the terminal's cursor is placed when the bytes go out).  False
   // when there is drawing to do or the hold policy wants the time.
   bool PlaceCursorAtOnce(COORD at) {
-    if (!active_ || held_ >= 0 || shadow_.AnyDirty() || !Inside(at)) return false;
+    if (!active_ || (runAt_ & Held) != 0 || shadow_.AnyDirty() || !Inside(at)) return false;
     cursor_ = at;
     return renderer_.Sink().Empty() || !hold_.Count();
   }
@@ -119,8 +120,16 @@ class TerminalScreen {
   void ForgetTerminalState();
 
  private:
-  static constexpr uint32_t NoAttribute = 0x10000;  // no attribute is it
-  static uint64_t Packed(COORD p) { return ScreenRenderer::Packed(p.Y, p.X); }
+  // A cell as the renderer packs it: the coordinate's two halves as they lie.
+  static uint64_t Packed(COORD p) {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && sizeof p == sizeof(uint32_t));
+    uint32_t word;
+    std::memcpy(&word, &p, sizeof word);
+    return word;
+  }
+  // Set in runAt_ while a character put at the run's cell waits for its
+  // attribute.
+  static constexpr uint64_t Held = uint64_t{1} << 33;
   bool Inside(COORD p) const {
     return static_cast<uint16_t>(p.X) < static_cast<uint32_t>(shadow_.Cols()) &&
            static_cast<uint16_t>(p.Y) < static_cast<uint32_t>(shadow_.Rows());
@@ -137,15 +146,15 @@ class TerminalScreen {
   void NoteOneRowCharacter(char c, uint32_t length, COORD at);
   void NoteOneRowAttribute(uint16_t attr, uint32_t length, COORD at);
 
-  // The run: the cell where the next straight glyph goes (Nowhere: none),
-  // the cell where the run ends, the shadow row of the run, the colours it
-  // takes, and the character held for its attribute (-1: none).
+  // The run: the cell where the next straight glyph goes (Nowhere: none;
+  // with Held while its character waits), the cell where the run ends, the
+  // colours it takes, and the cell where it was armed.  Their type aliases
+  // neither the driver's tracked cursor nor the sink's bytes, so that the
+  // short paths keep them in registers between their loads and stores.
   uint64_t runAt_ = ScreenRenderer::Nowhere;
   uint64_t runEnd_ = ScreenRenderer::Nowhere;
-  ScreenCell* runRow_ = nullptr;
-  uint32_t runAttr_ = NoAttribute;
-  int held_ = -1;
-  uint64_t runFrom_ = ScreenRenderer::Nowhere;  // where the run was armed
+  uint64_t runAttr_ = 0;
+  uint64_t runFrom_ = ScreenRenderer::Nowhere;
 
   bool active_ = false;
   COORD cursor_{0, 0};
