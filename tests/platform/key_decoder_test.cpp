@@ -181,11 +181,14 @@ TEST(KeyDecoder, DecodesEveryFormAtOnceAndByteByByte) { CheckCases(Cases()); }
 TEST(KeyDecoder, SwallowsWhatIsNoKey) {
   const Key one{'1', 2, '1', 0}, two{'2', 3, '2', 0}, a{65, 30, 'a', 0}, b{66, 48, 'b', 0};
   const std::string longColour = "\x1b]4;1;rgb:" + std::string(300, 'f') + "\x1b\\";
+  const std::string full(KeyDecoder::MaxStringLength - 2, 'f');
   CheckCases({
       {"colour answer up to ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", {}},
       {"colour answer up to BEL", "\x1b]10;rgb:ffff/ffff/ffff\x07", {}},
       {"colour answer between two keys", "1\x1b]11;rgb:0000/0000/0000\x1b\\" "2", {one, two}},
       {"a long one", "1" + longColour + "2", {one, two}},
+      {"one as long as a string may be", "\x1b]4;" + full + "\x07" "1", {one}},
+      {"one past the bound ends there; what follows is read anew", "\x1b]4;" + full + "12", {one, two}},
       {"a long one with control bytes past the bound",
        "\x1b]52;c;" + std::string(40, 'A') + "\r\n\t" + std::string(40, 'B') + "\x07" "1", {one}},
       {"device control string (a setting's report)", "\x1b" "P1$r0m\x1b\\", {}},
@@ -205,6 +208,8 @@ TEST(KeyDecoder, SwallowsWhatIsNoKey) {
       {"paste brackets around pasted text", "\x1b[200~ab\x1b[201~", {a, b}},
       {"status report", "\x1b[0n", {}},
       {"cursor report with the page", "\x1b[?5;10;1R", {}},
+      {"cursor report nobody asked for", "1\x1b[24;80R2", {one, two}},
+      {"window size report", "\x1b[8;24;80t", {}},
       {"tertiary attributes", "\x1bP!|00000000\x1b\\", {}},
   });
 }
@@ -238,6 +243,9 @@ TEST(KeyDecoder, FormsOfOlderTerminals) {
       {"Shift+F1 as SS3 1;2 P (older VTE)", "\x1bO1;2P", {With(F(1), Shift)}},
       {"Alt+F2 as SS3 1;3 Q", "\x1bO1;3Q", {With(F(2), Alt)}},
       {"Ctrl+F4 as SS3 1;5 S", "\x1bO1;5S", {With(F(4), Ctrl)}},
+      {"Shift+Up as CSI 2 A (xterm's older form)", "\x1b[2A", {With(Up, Shift)}},
+      {"Ctrl+F1 as CSI 5 P", "\x1b[5P", {With(F(1), Ctrl)}},
+      {"Up as CSI 1 A", "\x1b[1A", {Up}},
       {"Shift+Tab as ESC Tab (the Linux console)", "\x1b\t", {ShiftTab}},
       {"keypad 5 as CSI G (the Linux console)", "\x1b[G", {Begin}},
   });

@@ -110,6 +110,7 @@ void KeyDecoder::Step(uint8_t byte) {
         state_ = State::String;
         stringIntroducer_ = byte;
         stringLength_ = 0;
+        stringRead_ = 0;
         stringOverflow_ = false;
       } else if (byte == '\t') {
         // The Linux console sends Shift+Tab as ESC Tab.
@@ -278,10 +279,18 @@ void KeyDecoder::StringByte(uint8_t byte) {
   } else if (byte < 0x20 && !stringOverflow_) {
     StringBrokenOff();
     Step(byte);
-  } else if (stringLength_ < MaxStringHeld) {
-    stringHeld_[stringLength_++] = byte;
+  } else if (stringRead_ == MaxStringLength) {
+    // Longer than any terminal's answer: no string after all.  It ends
+    // here, dropped, and the byte is read anew.
+    Reset();
+    Ground(byte);
   } else {
-    stringOverflow_ = true;
+    ++stringRead_;
+    if (stringLength_ < MaxStringHeld) {
+      stringHeld_[stringLength_++] = byte;
+    } else {
+      stringOverflow_ = true;
+    }
   }
 }
 
@@ -352,9 +361,15 @@ void KeyDecoder::Dispatch() {
   if (legacy::RxvtFinal(final, &implied)) {
     if (!legacy::FindSequenceKey(legacy::Introducer::Csi, '~', s.Parameter(0, 0), &found)) return;
     found.state |= implied;
-  } else {
+  } else if (final == '~') {
     if (!legacy::FindSequenceKey(legacy::Introducer::Csi, final, s.Parameter(0, 0), &found)) return;
     found.state |= Modifiers(1);
+  } else {
+    // A letter form is CSI X, CSI 1;m X or xterm's older CSI m X; with
+    // another first number it is no key (a cursor report nobody asked for).
+    if (s.Several() && s.Parameter(0, 1) != 1) return;
+    if (!legacy::FindSequenceKey(legacy::Introducer::Csi, final, 0, &found)) return;
+    found.state |= Modifiers(s.Several() ? 1 : 0);
   }
   PushKey(found.key, found.key.plain, found.state | alt, down);
 }

@@ -37,6 +37,10 @@ class KeyDecoder {
   static constexpr int MaxParameterBytes = ControlSequence::MaxParameterBytes;
   // The first bytes of a string control kept to be given back as keys.
   static constexpr int MaxStringHeld = 8;
+  // The most bytes a string control holds between its introducer and its
+  // terminator; a byte past them ends it and is read anew, so that one
+  // whose terminator was lost cannot swallow the input for ever.
+  static constexpr int MaxStringLength = 4096;
   // The most key events one byte (or a Tick) can release: a string control
   // given back as keys.  A caller keeps this much room per byte it feeds.
   static constexpr int MaxEventsPerByte = MaxStringHeld + 3;
@@ -109,7 +113,8 @@ class KeyDecoder {
   // terminal's string for sure and is dropped up to its terminator.
   uint8_t stringIntroducer_ = 0;
   uint8_t stringHeld_[MaxStringHeld] = {};
-  int stringLength_ = 0;
+  int stringLength_ = 0;  // of those held
+  int stringRead_ = 0;    // of the whole string so far
   bool stringOverflow_ = false;
 
   // UTF-8 being read.

@@ -3,7 +3,8 @@
 // number} to a key and the modifiers the form itself implies, in place of
 // a switch per form, and typed characters map through the US keyboard.
 //   CSI [1;m] X    cursor keys, Home/End as H/F, keypad 5 as E or G, F1-F4
-//                  as P-S, Shift+Tab as Z, rxvt's Shift+cursor as a-d
+//                  as P-S, Shift+Tab as Z, rxvt's Shift+cursor as a-d; also
+//                  CSI m X, xterm's older form
 //   CSI n [;m] ~   editing block and function keys; rxvt also ends them with
 //                  $ (Shift), ^ (Ctrl) and @ (Ctrl+Shift)
 //   SS3 [[1;]m] X  cursor keys, F1-F4, the application keypad, rxvt's
