@@ -4,6 +4,8 @@
 // the key it must decode to: the key capabilities (cursor, editing and
 // function keys with their modifiers, the keypad, back tab, Backspace),
 // each row naming the capability and the entries that list those bytes.
+// The table is checked in, so that the test needs no terminfo database;
+// scripts/terminfo-key-forms lists any form of the entries it lacks.
 //
 // Where entries give the same bytes to different keys (after " / "), the
 // decoder takes the first, the meaning of the more common terminals: PuTTY
