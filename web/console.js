@@ -16,9 +16,14 @@ const ProgramName = /^[a-z][a-z0-9_]*$/;
 
 // What tests and the benchmarks read: the state of the run and figures of
 // the latest key and draw.
+// Times are performance.now() values, from the navigation.
 const stats = {
   program: null, state: 'idle', exitCode: null, waiting: false, draws: 0,
-  lastKeyTime: 0, lastDrawTime: 0, keyToDraw: [],
+  firstPromptTime: 0,  // the first draw of a run at which the program waits for a key
+  lastKeyTime: 0, lastDrawTime: 0,
+  longestDraw: 0,      // the longest draw of the run
+  lastFrameTime: 0,    // the animation frame after the latest draw
+  keyToDraw: [],       // from each key press to the draw after it
 };
 window.consoleStats = stats;
 
@@ -60,6 +65,7 @@ function drawRow(row, cells, offset, columns, cursorColumn) {
 // Rows scrolled off since the last draw move into the scrollback; changed
 // rows of the screen are drawn anew.  waiting: the program now waits for a key.
 function draw(module, waiting) {
+  const started = performance.now();
   const screen = module.screen();
   if (!glyphs) glyphs = module.glyphs();
   if (screenElement.childElementCount !== screen.rows) {
@@ -97,6 +103,9 @@ function draw(module, waiting) {
   stats.draws += 1;
   stats.waiting = Boolean(waiting);
   stats.lastDrawTime = performance.now();
+  stats.longestDraw = Math.max(stats.longestDraw, stats.lastDrawTime - started);
+  if (waiting && !stats.firstPromptTime) stats.firstPromptTime = stats.lastDrawTime;
+  requestAnimationFrame(() => { stats.lastFrameTime = performance.now(); });
   if (keyPending) {
     stats.keyToDraw.push(stats.lastDrawTime - stats.lastKeyTime);
     keyPending = false;
@@ -157,6 +166,8 @@ async function start(name) {
   const thisRun = {name, module: null, ended: false};
   run = thisRun;
   stats.program = name;
+  stats.firstPromptTime = 0;
+  stats.longestDraw = 0;
   stats.state = 'loading';
   stats.exitCode = null;
   againButton.hidden = true;
