@@ -39,6 +39,23 @@ describe('the programs in the page', {skip: skip || false}, () => {
     });
   }
 
+  test('the picker starts another program in place of the running one', async () => {
+    const page = await ConsolePage.open(session, 'perimeter');
+    try {
+      await page.type('12');
+      await page.page.click('#picker button[data-program="division"]');
+      await page.page.waitForFunction(() => window.consoleStats.program === 'division');
+      await page.settled();
+      assert.deepEqual((await page.screen()).filter(Boolean), ['Enter first number =']);
+      assert.match(page.page.url(), /program=division/);
+      await page.page.focus('#console');
+      await page.type('9\r3\r');
+      assert.equal((await page.screen())[2], 'Result = 3');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('table: the first two passes from the generator\'s initial state', async () => {
     const page = await ConsolePage.open(session, 'table');
     try {
