@@ -13,25 +13,42 @@ describe('keys in the page', {skip: skip || false}, () => {
   before(async () => { session = await startBrowser(); });
   after(async () => { await session?.close(); });
 
-  test('the line editor: typing over after Left, Backspace only at the end, Home, End, Esc', async () => {
+  test('the line editor: typing over after Left, Backspace only at the end, Home, End, Esc, Ctrl+S, Ctrl+Y', async () => {
     const page = await ConsolePage.open(session, 'perimeter');
+    const line = async () => (await page.screen())[0];
     try {
+      assert.deepEqual(await page.cursor(), {row: 0, column: 15}, 'the cursor behind the prompt');
       await page.type('123');
       await page.press('ArrowLeft');
       await page.press('ArrowLeft');
+      assert.deepEqual(await page.cursor(), {row: 0, column: 16}, 'the cursor on the 2');
       await page.press('Backspace');  // in the middle of the line: nothing
       await page.type('9');           // overwrites the 2
-      assert.equal((await page.screen())[0], 'Enter width =  193');
+      assert.equal(await line(), 'Enter width =  193');
       await page.press('End');
+      assert.deepEqual(await page.cursor(), {row: 0, column: 18});
       await page.press('Backspace');
-      assert.equal((await page.screen())[0], 'Enter width =  19');
+      assert.equal(await line(), 'Enter width =  19');
       await page.press('Home');
+      assert.deepEqual(await page.cursor(), {row: 0, column: 15});
       await page.type('7');
       await page.press('ArrowRight');
       await page.type('x');           // after the 9, at the end
-      assert.equal((await page.screen())[0], 'Enter width =  79x');
+      assert.equal(await line(), 'Enter width =  79x');
       await page.press('Escape');     // erases the line and its echo
-      assert.equal((await page.screen())[0], 'Enter width =');
+      assert.equal(await line(), 'Enter width =');
+
+      // Keys that a browser would take for itself are the editor's here.
+      await page.type('56');
+      await page.press('KeyS', 'ControlLeft');  // Ctrl+S: Backspace
+      assert.equal(await line(), 'Enter width =  5');
+      await page.press('NumpadDivide');         // 0 then 53: an ordinary "/"
+      await page.press('KeyZ', 'ControlLeft');  // Ctrl+Z: ignored, end of input is not checked
+      assert.equal(await line(), 'Enter width =  5/');
+      await page.press('KeyY', 'ControlLeft');  // Ctrl+Y: erases the line
+      assert.equal(await line(), 'Enter width =');
+      assert.deepEqual(await page.cursor(), {row: 0, column: 15});
+
       await page.press('Enter');      // an empty line: the next row, no new prompt
       await page.type('4 1\r');
       assert.deepEqual((await page.screen()).slice(0, 3),
@@ -41,13 +58,37 @@ describe('keys in the page', {skip: skip || false}, () => {
     }
   });
 
-  test('Tab and Backspace go to the program, not to the page', async () => {
+  // Keys that a browser acts on by default (focus, history, reload, find,
+  // save, scrolling, its menu) and that the page hands to the program.
+  const browserKeys = [
+    ['Tab'], ['Tab', 'ShiftLeft'], ['Backspace'], ['Space'], ['Escape'],
+    ['F1'], ['F3'], ['F5'], ['F6'], ['F7'], ['F10'], ['F11'], ['F12'],
+    ['KeyS', 'ControlLeft'], ['KeyF', 'ControlLeft'], ['KeyL', 'ControlLeft'],
+    ['KeyP', 'ControlLeft'], ['KeyR', 'ControlLeft'], ['KeyD', 'ControlLeft'],
+    ['KeyO', 'ControlLeft'], ['KeyH', 'ControlLeft'], ['KeyA', 'ControlRight'],
+    ['F5', 'ControlLeft'], ['AltLeft'], ['KeyF', 'AltLeft'], ['ArrowLeft', 'AltLeft'],
+    ['ArrowUp'], ['ArrowDown'], ['PageUp'], ['PageDown'], ['Home'], ['End'],
+  ];
+  test('keys the browser would act on go to the program, not to the page', async () => {
     const page = await ConsolePage.open(session, 'perimeter');
     try {
+      await page.page.evaluate(() => {
+        window.keysLeftToThePage = [];
+        window.addEventListener('keydown', (event) => {
+          if (!event.defaultPrevented) window.keysLeftToThePage.push(event.code);
+        });
+      });
+      const url = page.page.url();
       await page.press('Tab');
       assert.equal((await page.screen())[0], 'Enter width =  \u25CB');  // the glyph of byte 9
+      for (const [code, ...modifiers] of browserKeys) {
+        await page.press(code, ...modifiers);
+        await page.press('Escape');
+      }
+      assert.deepEqual(await page.page.evaluate(() => window.keysLeftToThePage), []);
       assert.equal(await page.page.evaluate(() => document.activeElement.id), 'console');
-      await page.press('Backspace');
+      assert.equal(page.page.url(), url);
+      assert.equal((await page.stats()).state, 'running');
       assert.equal((await page.screen())[0], 'Enter width =');
     } finally {
       await page.close();

@@ -46,10 +46,12 @@ export async function startBrowser() {
 // A program's run in a page of its own: the screen and scrollback as rows of
 // text, keys sent as a keyboard sends them, and the end of the run.
 export class ConsolePage {
-  static async open(session, program) {
+  // beforeLoad: a function that runs in the page before its own scripts.
+  static async open(session, program, {beforeLoad = null} = {}) {
     const page = await session.browser.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
+    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(`${session.server.url}index.html?program=${program}`);
     const console = new ConsolePage(page, errors);
     await console.settled();
@@ -85,6 +87,19 @@ export class ConsolePage {
   // Every row as drawn, 80 cells each: the scrollback, then the screen.
   allRows() {
     return this.page.$$eval('#scrollback .row, #screen .row', (rows) => rows.map((row) => row.textContent));
+  }
+
+  // Where the console cursor is drawn: {row, column} from 0, or null.
+  cursor() {
+    return this.page.evaluate(() => {
+      const cell = document.querySelector('#screen .cursor');
+      if (!cell) return null;
+      let column = 0;
+      for (let span = cell.previousElementSibling; span; span = span.previousElementSibling) {
+        column += span.textContent.length;
+      }
+      return {row: [...document.querySelectorAll('#screen .row')].indexOf(cell.parentElement), column};
+    });
   }
 
   // Types text: each character a key press of a US keyboard; \r is Enter.
