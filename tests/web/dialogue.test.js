@@ -74,7 +74,13 @@ describe('the programs in the page', {skip: skip || false}, () => {
   test('naturals 32767: every number once, wrapped at the right edge, the top in the scrollback', async () => {
     const page = await ConsolePage.open(session, 'naturals');
     try {
-      await page.type('32767\r');
+      await page.type('32767');
+      const draws = (await page.stats()).draws;
+      await page.page.keyboard.down('Enter');
+      await page.settled();
+      assert.equal((await page.stats()).draws, draws + 1, 'the whole output in one draw');
+      await page.page.keyboard.up('Enter');
+      await page.settled();
       const rows = await page.allRows();
       const prompt = rows.findIndex((row) => row.startsWith('Enter N =  32767'));
       assert.ok(prompt >= 0, 'the prompt is in the scrollback');

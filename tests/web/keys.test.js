@@ -160,6 +160,47 @@ describe('keys in the page', {skip: skip || false}, () => {
     }
   });
 
+  // Counts the page's timers and posted messages (a loop of either is a
+  // poll), leaving out the test driver's own.
+  function countTimers() {
+    window.timersStarted = {setTimeout: 0, setInterval: 0, postMessage: 0, requestAnimationFrame: 0};
+    const count = (target, name) => {
+      const original = target[name];
+      target[name] = function (...args) {
+        if (!String(new Error().stack).includes('pptr:')) window.timersStarted[name] += 1;
+        return original.apply(this, args);
+      };
+    };
+    count(window, 'setTimeout');
+    count(window, 'setInterval');
+    count(window, 'postMessage');
+    count(MessagePort.prototype, 'postMessage');
+    count(window, 'requestAnimationFrame');
+  }
+
+  test('the wait for a key sleeps until the key arrives: no timer, no draw', async () => {
+    const page = await ConsolePage.open(session, 'perimeter', {beforeLoad: countTimers});
+    try {
+      const snapshot = () => page.page.evaluate(() => ({...window.timersStarted,
+                                                        draws: window.consoleStats.draws}));
+      const waiting = await snapshot();
+      assert.deepEqual({...waiting, requestAnimationFrame: 0, draws: 0},
+                       {setTimeout: 0, setInterval: 0, postMessage: 0, requestAnimationFrame: 0, draws: 0},
+                       'no timer on the way to the first prompt');
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.deepEqual(await snapshot(), waiting, 'nothing runs while the program waits');
+      await page.page.keyboard.down('Digit7');
+      await page.settled();
+      assert.equal((await page.screen())[0], 'Enter width =  7');
+      const woken = await snapshot();
+      assert.equal(woken.draws, waiting.draws + 1, 'one draw for the key');
+      await page.page.keyboard.up('Digit7');
+      assert.deepEqual([woken.setTimeout, woken.setInterval, woken.postMessage], [0, 0, 0]);
+    } finally {
+      await page.close();
+    }
+  });
+
   test('Ctrl+C interrupts the program: no report, no exit code', async () => {
     const page = await ConsolePage.open(session, 'naturals');
     try {
