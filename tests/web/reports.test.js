@@ -14,16 +14,25 @@ if (skip) console.log(skip);
 
 const WasmLine = fileURLToPath(new URL('../../web/wasm-line', import.meta.url));
 
-// The routine and source line of each address, or null where the debug
-// information or llvm-symbolizer is missing.
-function sourceLines(program, addresses) {
+// llvm-symbolizer comes with emscripten (Debian's llvm); without it the
+// source lines are not checked, and the tests say so.
+const symbolizer = ['llvm-symbolizer', 'llvm-symbolizer-14'].some((name) => {
   try {
-    const out = execFileSync(WasmLine, [`${Site}/programs/${program}.wasm`, ...addresses],
-                             {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']});
-    return out.trim().split('\n').map((line) => line.split(' ').slice(1).join(' '));
+    execFileSync('sh', ['-c', `command -v ${name}`], {stdio: 'ignore'});
+    return true;
   } catch {
-    return null;
+    return false;
   }
+});
+if (!skip && !symbolizer) console.log('source lines not checked: llvm-symbolizer is missing');
+
+// The routine and source line of each address, or null where
+// llvm-symbolizer is missing.
+function sourceLines(program, addresses) {
+  if (!symbolizer) return null;
+  const out = execFileSync(WasmLine, [`${Site}/programs/${program}.wasm`, ...addresses],
+                           {encoding: 'utf8'});
+  return out.trim().split('\n').map((line) => line.split(' ').slice(1).join(' '));
 }
 
 // The report's addresses, after checking its form: "Runtime error N at $X",
