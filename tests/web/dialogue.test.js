@@ -39,6 +39,30 @@ describe('the programs in the page', {skip: skip || false}, () => {
     });
   }
 
+  test('the console: light grey on black, control bytes in the console font the page ships', async () => {
+    const page = await ConsolePage.open(session, 'perimeter');
+    try {
+      await page.press('Tab');
+      await page.press('KeyA', 'ControlLeft');
+      assert.equal((await page.screen())[0], 'Enter width =  \u25CB\u263A');  // bytes 9 and 1
+      const looks = await page.page.evaluate(async () => {
+        await document.fonts.ready;
+        const row = document.querySelector('#screen .row');
+        const style = getComputedStyle(row);
+        const face = [...document.fonts].find((font) => font.family.replace(/"/g, '') === 'Console');
+        const loaded = performance.getEntriesByType('resource').map((entry) => entry.name)
+            .filter((name) => name.endsWith('.ttf'));
+        return {color: style.color, background: getComputedStyle(document.getElementById('console')).backgroundColor,
+                family: style.fontFamily.split(',')[0].replace(/"/g, ''), face: face && face.status,
+                loaded: loaded.map((name) => name.replace(/^.*\//, ''))};
+      });
+      assert.deepEqual(looks, {color: 'rgb(170, 170, 170)', background: 'rgb(0, 0, 0)', family: 'Console',
+                               face: 'loaded', loaded: ['DejaVuSansMono.ttf']});
+    } finally {
+      await page.close();
+    }
+  });
+
   test('the picker starts another program in place of the running one', async () => {
     const page = await ConsolePage.open(session, 'perimeter');
     try {
