@@ -85,8 +85,10 @@ void Stop(pid_t pid, Seconds grace) {
 }
 
 bool Running(pid_t pid) {
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, WNOHANG) == 0;
+  // Asked without reaping, so that the pid stays the child's until Stop.
+  siginfo_t info{};
+  return pid > 0 && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
 }
 
 CommandResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,

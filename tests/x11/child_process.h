@@ -31,7 +31,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 // has not ended within `grace`; reaps it.
 void Stop(pid_t pid, Seconds grace = Seconds(5));
 
-// Whether a child started by Spawn is still running (reaps it if not).
+// Whether a child started by Spawn is still running.
 bool Running(pid_t pid);
 
 // Runs a short command to its end, or kills it at the deadline.

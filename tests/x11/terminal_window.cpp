@@ -1,11 +1,11 @@
 #include "terminal_window.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -55,31 +55,13 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-void RemoveTree(const std::string& dir) {
-  if (DIR* folder = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(folder)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") unlink((dir + "/" + name).c_str());
-    }
-    closedir(folder);
-  }
-  rmdir(dir.c_str());
-}
-
 // The first file in the folder whose name starts with the prefix.
 std::string FindFile(const std::string& dir, const std::string& prefix) {
-  std::string found;
-  if (DIR* folder = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(folder)) {
-      const std::string name = entry->d_name;
-      if (name.rfind(prefix, 0) == 0) {
-        found = dir + "/" + name;
-        break;
-      }
-    }
-    closedir(folder);
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, failed)) {
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path().string();
   }
-  return found;
+  return "";
 }
 
 }  // namespace
@@ -171,12 +153,16 @@ TerminalWindow::TerminalWindow(Emulator emulator, const std::string& program,
 }
 
 TerminalWindow::~TerminalWindow() {
-  Stop(terminal_);
-  // What ran inside the window goes with it: the wrapper's group.
+  // What runs inside the window first (the wrapper's group, alive until the
+  // window closes), then the emulator and the display.
   const std::string wrapper = dir_.empty() ? "" : ReadFile(dir_ + "/pid");
-  if (const int pid = std::atoi(wrapper.c_str()); pid > 0) kill(-pid, SIGKILL);
+  if (const int pid = std::atoi(wrapper.c_str()); pid > 0 && Running(terminal_)) kill(-pid, SIGKILL);
+  Stop(terminal_);
   display_.reset();
-  if (!dir_.empty()) RemoveTree(dir_);
+  if (!dir_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
 }
 
 CommandResult TerminalWindow::X(const std::vector<std::string>& argv, Seconds deadline) {
