@@ -1,7 +1,8 @@
 // The programs at the edges of the window: a run-time error's report that
 // wraps in a narrow window, a start right after the shell filled a whole row
-// (in tmux, which answers the cursor query with the column beyond it), and a
-// window of one row, whose lines scroll into the scrollback.
+// (in a terminal that answers the cursor query with the last column while
+// it waits to wrap, and in tmux, which answers with the column beyond it),
+// and a window of one row, whose lines scroll into the scrollback.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -56,6 +57,42 @@ TEST(WindowEdges, TheReportWrapsInANarrowWindow) {
     }
     // Below the report's empty last line.
     EXPECT_EQ(screen.Cursor(), (ptytest::Position{static_cast<int>(c.rows.size()), 0}));
+  }
+}
+
+struct ShellOutputCase {
+  int row;      // the row the shell's output ends in
+  int written;  // characters it wrote there from the row's start
+  int shownFrom;
+  std::vector<std::string> rows;  // from row shownFrom on
+};
+
+// The terminal answers the cursor query with the last column both behind
+// 79 characters and behind a full row, where it waits to wrap: the prompt
+// starts in that column in the first case, at the start of the next row
+// (scrolling at the bottom) in the second.
+TEST(WindowEdges, ThePromptStartsWhereTheShellsOutputLeftTheCursor) {
+  const std::string zeros(79, '0');
+  const ShellOutputCase cases[] = {
+      {0, 79, 0, {zeros + "E", "nter width =", ""}},
+      {0, 80, 0, {zeros + "0", "Enter width =", ""}},
+      {23, 79, 22, {zeros + "E", "nter width ="}},
+      {23, 80, 22, {zeros + "0", "Enter width ="}},
+  };
+  for (const ShellOutputCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.written) + " characters in row " + std::to_string(c.row));
+    ptytest::Options options;
+    options.cursor = {c.row, 0};
+    options.writtenBefore = std::string(static_cast<size_t>(c.written), '0');
+    ptytest::PtyScreen screen;
+    ASSERT_TRUE(screen.Start(ptytest::BinPath("perimeter"), options)) << screen.Error();
+    ASSERT_TRUE(WaitForPrompt(screen, c.written == 80 ? "Enter width =  " : "nter width =  ")) << screen.Text();
+    screen.Send("5");
+    ASSERT_TRUE(screen.WaitForText("=  5")) << screen.Text();
+    for (size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(screen.Row(c.shownFrom + static_cast<int>(i)), c.rows[i] + (i == 1 ? "  5" : ""))
+          << screen.Text();
+    }
   }
 }
 

@@ -174,6 +174,7 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   std::string home = "\x1b[" + std::to_string(options.cursor.row + 1) + ";" +
                      std::to_string(options.cursor.col + 1) + "H";
   vterm_input_write(vt_, home.data(), home.size());
+  vterm_input_write(vt_, options.writtenBefore.data(), options.writtenBefore.size());
 
   signal(SIGPIPE, SIG_IGN);
   master_ = open("/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -131,6 +131,9 @@ struct Options {
   // Prefill, if given, as if a shell had written them.
   Position cursor{0, 0};
   std::vector<std::string> prefill;
+  // What a shell wrote last, fed to the emulator at that cursor (a full row
+  // leaves the terminal waiting to wrap, as a shell's output may).
+  std::string writtenBefore;
   bool answerQueries = true;  // false: a terminal that answers nothing
   bool kittyKeyboard = false;  // answer CSI ?u as a terminal with the kitty keyboard protocol
   // When above 0: each DA1 answer goes out that long after its query (the

@@ -57,12 +57,18 @@ ConsoleKeys TheConsoleKeys;
 
 // One round trip at start-up: where the cursor stands (when the output is
 // the terminal) and whether the terminal speaks the kitty keyboard protocol
-// (when the keys come from it).  Keys typed before the answers go to the
-// input in order.
-terminal::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal) {
+// (when the keys come from it); a second one where the cursor is in the
+// last column, which the terminal may also answer while it waits to wrap
+// (in a window of one or two columns the second answer would not tell).
+// Keys typed before the answers go to the input in order.
+terminal::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal, int cols) {
   KeyDecoder scratch;
   KeyDecoder& keys = inputIsTerminal ? TheKeys.Decoder() : scratch;
-  return terminal::QueryTerminal(keys, QueryTimeoutMs, outputIsTerminal, inputIsTerminal);
+  terminal::Answers answers = terminal::QueryTerminal(keys, QueryTimeoutMs, outputIsTerminal, inputIsTerminal);
+  if (answers.cursorKnown && cols > 2 && answers.col == cols - 1) {
+    terminal::SettleLastColumn(keys, QueryTimeoutMs, cols, &answers);
+  }
+  return answers;
 }
 
 }  // namespace
@@ -94,7 +100,8 @@ void InitConsolePlatform() {
     }
     // The cursor is asked of the terminal the output is drawn on.
     const bool askCursor = outputIsTerminal && terminal::IsTerminalHandle(STDOUT_FILENO);
-    const terminal::Answers answers = AskTerminal(inputIsTerminal, askCursor);
+    const terminal::Size size = terminal::WindowSize();
+    const terminal::Answers answers = AskTerminal(inputIsTerminal, askCursor, size.cols);
     // Key releases, left and right modifiers and the keypad apart from the
     // cursor block, where the terminal can report them.
     if (inputIsTerminal && answers.keyboardProtocol) {
@@ -106,7 +113,6 @@ void InitConsolePlatform() {
       });
     }
     if (outputIsTerminal) {
-      const terminal::Size size = terminal::WindowSize();
       // Without an answer the program starts at the left edge of a fresh
       // line, taken as the bottom row: the first drawing moves there.
       int row = size.rows - 1, col = 0;

@@ -135,6 +135,23 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
   return q.answers.deviceAttributes;
 }
 
+// Sends the queries (the cursor's, when asked, and DA1 last) and reads
+// their answers until DA1's has come or the time is up.
+void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  // Noted before they are sent: an answer may come before the write returns.
+  // (The keyboard flags' answer is always a reply; left out of the order,
+  // it closes no cursor query whose answer a terminal may send after it.)
+  if (askCursor) query.keys->NoteQuerySent(platform::Query::CursorPosition);
+  query.keys->NoteQuerySent(platform::Query::DeviceAttributes);
+  if (WriteAll(Terminal.outputFd, text, length) == 0) {
+    ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
+  }
+  // What has not come yet stays due, however late it comes.
+  Terminal.answersDue = query.keys->Outstanding(platform::Query::DeviceAttributes);
+}
+
 }  // namespace
 
 Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard) {
@@ -143,25 +160,33 @@ Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askK
   const char* text = askCursor && askKeyboard ? seq::CursorAndKeyboardQuery
                      : askCursor              ? seq::CursorOnlyQuery
                                               : seq::KeyboardOnlyQuery;
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
   // Where input cannot be waited for (no descriptor may be polled), the
   // answers could not be read in time: nothing is asked.
   if (WaitReadable(Terminal.answerFd, 0) == Readiness::Failed) {
     Terminal.answerFd = -1;
     return query.answers;
   }
-  // Noted before they are sent: an answer may come before the write returns.
-  // (The keyboard flags' answer is always a reply; left out of the order,
-  // it closes no cursor query whose answer a terminal may send after it.)
-  if (askCursor) keys.NoteQuerySent(platform::Query::CursorPosition);
-  keys.NoteQuerySent(platform::Query::DeviceAttributes);
-  if (WriteAll(Terminal.outputFd, text, length) == 0) {
-    ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
-  }
-  // What has not come yet stays due, however late it comes.
-  Terminal.answersDue = keys.Outstanding(platform::Query::DeviceAttributes);
+  Ask(query, text, askCursor, timeoutMs);
   return query.answers;
+}
+
+void SettleLastColumn(KeyDecoder& keys, int timeoutMs, int cols, Answers* answers) {
+  Questions query{&keys, {}};
+  Ask(query, seq::BlankThenCursorQuery, true, timeoutMs);
+  const Answers& after = query.answers;
+  if (!after.cursorKnown) {
+    answers->cursorKnown = false;
+  } else if (after.col == 1) {
+    // The blank wrapped onto the row the terminal now stands in.
+    WriteAll(Terminal.outputFd, &seq::CarriageReturn, 1);
+    answers->row = after.row;
+    answers->col = 0;
+  } else if (!(after.row == answers->row && after.col >= cols - 1) &&
+             !(after.row == answers->row + 1 && after.col == 0)) {
+    // Neither in the last column nor waiting to wrap after it (which some
+    // terminals answer as the start of the next row): lost.
+    answers->cursorKnown = false;
+  }
 }
 
 }  // namespace terminal

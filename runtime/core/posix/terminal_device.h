@@ -101,6 +101,16 @@ struct Answers {
 // keys: they go into `keys` in order.
 Answers QueryTerminal(KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard);
 
+// A cursor answered in the last column (of `cols`) may stand there, or wait
+// to wrap after a row filled to its end: xterm answers both the same.  A
+// blank written at the cursor, where the program's first glyph goes, tells
+// them apart: it takes the last column and waits to wrap there, or it wraps
+// and stands at the start of the next row (scrolling at the bottom), the
+// cursor behind it.  The cursor is asked again and put where the program
+// starts (the start of that row after a wrap); `answers` then tell that
+// place, or no place where no answer came.
+void SettleLastColumn(KeyDecoder& keys, int timeoutMs, int cols, Answers* answers);
+
 // Notes how many DA1 answers are still due, from what the decoder took.
 void NoteAnswers(KeyDecoder& keys);
 

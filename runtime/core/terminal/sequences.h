@@ -23,6 +23,10 @@ inline constexpr char DeviceAttributesQuery[] = "\x1b[c";  // DA1: answer CSI ? 
 inline constexpr char CursorAndKeyboardQuery[] = "\x1b[6n\x1b[?u\x1b[c";
 inline constexpr char CursorOnlyQuery[] = "\x1b[6n\x1b[c";
 inline constexpr char KeyboardOnlyQuery[] = "\x1b[?u\x1b[c";
+// A blank in the terminal's own colours at the cursor, then the cursor and
+// DA1 asked again: where the blank went tells whether the terminal stood
+// in its last column or waited there to wrap.
+inline constexpr char BlankThenCursorQuery[] = "\x1b[0m \x1b[6n\x1b[c";
 
 // ---- Kitty keyboard protocol ------------------------------------------------
 // CSI ? u asks for the flags in force (answer CSI ? flags u, which terminals
