@@ -127,34 +127,36 @@ TEST_P(Perimeter, ARunTimeErrorsReportWrapsInANarrowWindow) {
 
 // Where a shell's output left the cursor, as a console has it: behind 79
 // characters it stands in the last column; behind a full row, at the start
-// of the next one.
+// of the next one, the screen scrolled when that is below the bottom.  (The
+// cursor query's answer alone does not tell: xterm, and kitty in the bottom
+// row, answer the last column while they wait to wrap.)
 TEST_P(Perimeter, StartsWhereTheShellsOutputEnds) {
   struct Case {
-    int written;
-    std::vector<std::string> rows;
+    int row;      // the row the shell's output ends in
+    int written;  // characters it wrote there
+    int shownFrom;
+    std::vector<std::string> rows;  // from row shownFrom on, once 5 is typed
   };
   const std::string zeros(79, '0');
   const Case cases[] = {
-      {79, {zeros + "E", "nter width =  5"}},
-      {80, {zeros + "0", Width + "5"}},
+      {0, 79, 0, {zeros + "E", "nter width =  5"}},
+      {0, 80, 0, {zeros + "0", Width + "5"}},
+      {23, 79, 22, {zeros + "E", "nter width =  5"}},
+      {23, 80, 22, {zeros + "0", Width + "5"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.written) + " characters before");
+    SCOPED_TRACE(std::to_string(c.written) + " characters in row " + std::to_string(c.row));
     WindowOptions options;
-    options.writtenBefore = std::string(static_cast<size_t>(c.written), '0');
+    options.writtenBefore =
+        "\x1b[" + std::to_string(c.row + 1) + ";1H" + std::string(static_cast<size_t>(c.written), '0');
     Start(options);
     window_->Type("5");
-    const bool shown = window_->WaitFor([&](const auto& rows) { return rows[1].find('5') != std::string::npos; });
+    const size_t typed = static_cast<size_t>(c.shownFrom + 1);
+    const bool shown = window_->WaitFor([&](const auto& rows) { return rows[typed].find('5') != std::string::npos; });
     const std::vector<std::string> rows = window_->Screen();
-    ASSERT_TRUE(shown && rows.size() >= 2) << window_->Text();
-    // xterm answers the cursor query after a full row with the last column
-    // (ESC [ 1 ; 8 0 R), its wrap still pending, as it does behind 79
-    // characters; the prompt's E then covers the row's last character.
-    if (GetParam() == Emulator::Xterm && c.written == 80 && rows[0] == zeros + "E") {
-      GTEST_SKIP() << "Known fault: in xterm the prompt after a full row starts in its last column:\n"
-                   << window_->Text();
-    }
-    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 2), c.rows) << window_->Text();
+    ASSERT_TRUE(shown && rows.size() > typed) << window_->Text();
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + c.shownFrom, rows.begin() + c.shownFrom + 2), c.rows)
+        << window_->Text();
   }
 }
 
