@@ -359,6 +359,22 @@ TEST(KeyDecoder, AQueryStaysOutstandingUntilItsAnswerComes) {
     EXPECT_EQ(decoder.Count(), 0) << "answers are never keys";
   }
   {
+    SCOPED_TRACE("a terminal that answers twice: the cursor report repeated before DA1's answer");
+    KeyDecoder decoder;
+    decoder.NoteQuerySent(Query::CursorPosition);
+    decoder.NoteQuerySent(Query::DeviceAttributes);
+    // At the top row a report has a key's form too: CSI 1;1R is F3.
+    decoder.Feed("\x1b[1;1R\x1b[1;1R", 12, 0);
+    ASSERT_TRUE(decoder.TakeCursorReport(&row, &col));
+    EXPECT_FALSE(decoder.TakeCursorReport(&row, &col)) << "one answer, given once";
+    EXPECT_EQ(decoder.Count(), 0) << "the repeat is no key";
+    decoder.Feed("\x1b[1;2R", 6, 1);  // another report: Shift+F3 typed
+    EXPECT_EQ(Drain(decoder), (std::vector<Key>{With(F(3), Shift)}));
+    decoder.Feed("\x1b[?62c\x1b[?62c\x1b[1;1R", 18, 2);
+    EXPECT_EQ(decoder.Outstanding(Query::DeviceAttributes), 0);
+    EXPECT_EQ(Drain(decoder), (std::vector<Key>{F(3)})) << "after DA1's answer: a key again";
+  }
+  {
     SCOPED_TRACE("a keyboard answer before the cursor report leaves the cursor query open");
     KeyDecoder decoder;
     decoder.NoteQuerySent(Query::CursorPosition);

@@ -119,11 +119,10 @@ TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExit) {
       options.args = {"wait"};
       ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
       ASSERT_TRUE(screen.WaitForText("ready", 3s));
-      if (c.late) {
-        // The answers arrive while the program runs: answers, not keys.
-        screen.Settle(800ms, 800ms);
-        EXPECT_EQ(screen.Row(1), "") << "an answer was taken as a key";
-      }
+      // The answers (late ones, or the second of each) arrive while the
+      // program runs: answers, not keys.
+      screen.Settle(800ms, 800ms);
+      EXPECT_EQ(screen.Row(1), "") << "an answer was taken as a key";
       screen.Send("x");
       ASSERT_TRUE(screen.WaitForExit(5s));
       EXPECT_EQ(screen.ExitCode(), 5);

@@ -35,6 +35,7 @@ bool TerminalReplies::Take(const ControlSequence& s) {
     if (s.final == 'c') {
       Answer(Query::DeviceAttributes);
       haveDeviceAttributes_ = true;
+      mayRepeat_ = false;
     } else if (s.final == 'u') {
       Answer(Query::KeyboardFlags);
       haveKeyboardFlags_ = true;
@@ -43,14 +44,16 @@ bool TerminalReplies::Take(const ControlSequence& s) {
     return true;
   }
   if (marker != 0) return true;
-  if (s.final == 'R' && s.intermediate == 0 && s.Parameter(1, -1) >= 0 &&
-      Answer(Query::CursorPosition)) {
+  if (s.final != 'R' || s.intermediate != 0 || s.Parameter(1, -1) < 0) return false;
+  const int row = s.Parameter(0, 1), col = s.Parameter(1, 1);
+  if (Answer(Query::CursorPosition)) {
     haveCursorReport_ = true;
-    reportRow_ = s.Parameter(0, 1);
-    reportCol_ = s.Parameter(1, 1);
+    reportRow_ = answeredRow_ = row;
+    reportCol_ = answeredCol_ = col;
+    mayRepeat_ = Outstanding(Query::DeviceAttributes) > 0;
     return true;
   }
-  return false;
+  return mayRepeat_ && row == answeredRow_ && col == answeredCol_;
 }
 
 bool TerminalReplies::TakeCursorReport(int* row, int* col) {

@@ -4,7 +4,9 @@
 // (DA1, CSI ? ... c) closes every query sent before it too, since a
 // terminal answers in order and a query it ignores has no answer to come.
 // A query stays outstanding until then, however late its answer comes, so a
-// late cursor report is still an answer and never the keys Shift+F3.
+// late cursor report is still an answer and never the keys Shift+F3.  A
+// terminal that answers twice sends the same cursor report again before
+// DA1's answer: until that comes, the repeat is the answer once more.
 //   CSI row ; col R      cursor position report, while one is outstanding
 //   CSI ? flags u        the kitty keyboard protocol's flags
 //   CSI ? ... c          DA1
@@ -49,6 +51,11 @@ class TerminalReplies {
   bool haveCursorReport_ = false;
   int reportRow_ = 0;
   int reportCol_ = 0;
+  // The last cursor report answered, while a DA1 sent after its query is
+  // due: the same report again is that answer repeated.
+  bool mayRepeat_ = false;
+  int answeredRow_ = 0;
+  int answeredCol_ = 0;
   bool haveDeviceAttributes_ = false;
   bool haveKeyboardFlags_ = false;
   int keyboardFlags_ = 0;
