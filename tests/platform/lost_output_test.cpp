@@ -59,6 +59,20 @@ TEST(LostOutput, APipeWhoseReaderHasGoneEndsTheProgramBySigpipe) {
   }
 }
 
+TEST(LostOutput, AFilterPipelineCutShortByHeadEnds) {
+  // Endless keys in, and the reader takes 20 bytes and goes: the program
+  // must end with the pipeline, killed by SIGPIPE (status 141), not go on
+  // answering into a pipe nobody reads.
+  PtyScreen screen;
+  Options options;
+  options.args = {"-c", "yes 32767 | \"$0\" | head -c 20; echo \" ${PIPESTATUS[1]}\"", BinPath("naturals")};
+  ASSERT_TRUE(screen.Start("/bin/bash", options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForExit(10s)) << "the pipeline did not end";
+  EXPECT_EQ(screen.ExitCode(), 0);
+  EXPECT_EQ(screen.Row(0), "Enter N =  32767");
+  EXPECT_EQ(screen.Row(1), "12 141");
+}
+
 TEST(LostOutput, ANonBlockingOutputWithAStalledReaderDropsNothing) {
   for (Stream out : {Stream::Pipe, Stream::Pty}) {
     SCOPED_TRACE(out == Stream::Pipe ? "pipe" : "terminal");
