@@ -21,7 +21,7 @@ const stats = {
   program: null, state: 'idle', exitCode: null, waiting: false, draws: 0,
   firstPromptTime: 0,  // the first draw of a run at which the program waits for a key
   lastKeyTime: 0, lastDrawTime: 0,
-  longestDraw: 0,      // the longest draw of the run
+  lastDrawDuration: 0, // how long the latest draw took
   lastFrameTime: 0,    // the animation frame after the latest draw
   keyToDraw: [],       // from each key press to the draw after it
 };
@@ -103,7 +103,7 @@ function draw(module, waiting) {
   stats.draws += 1;
   stats.waiting = Boolean(waiting);
   stats.lastDrawTime = performance.now();
-  stats.longestDraw = Math.max(stats.longestDraw, stats.lastDrawTime - started);
+  stats.lastDrawDuration = stats.lastDrawTime - started;
   if (waiting && !stats.firstPromptTime) stats.firstPromptTime = stats.lastDrawTime;
   requestAnimationFrame(() => { stats.lastFrameTime = performance.now(); });
   if (keyPending) {
@@ -167,7 +167,6 @@ async function start(name) {
   run = thisRun;
   stats.program = name;
   stats.firstPromptTime = 0;
-  stats.longestDraw = 0;
   stats.state = 'loading';
   stats.exitCode = null;
   againButton.hidden = true;
