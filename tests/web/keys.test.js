@@ -95,6 +95,38 @@ describe('keys in the page', {skip: skip || false}, () => {
     }
   });
 
+  // Keys of other layouts, as the browser reports them: the presses
+  // (releases follow, innermost first) as [code, key, modifiers held, in
+  // CDP bits: Alt 1, Ctrl 2], and what the echo shows.
+  const layouts = [
+    [[['Digit2', '\u00E9', 0]], '\u00E9'],  // é on a French keyboard: byte 233
+    [[['KeyS', '\u0161', 0]], '\u0161'],    // š on a Czech keyboard: byte 154
+    [[['KeyL', '\u0142', 0]], '?'],         // ł, which 1252 lacks
+    // AltGr+E on a German keyboard as Windows reports it: Ctrl, AltGr,
+    // then E with both flags; right Alt and left Ctrl give the character.
+    [[['ControlLeft', 'Control', 2], ['AltRight', 'AltGraph', 3], ['KeyE', '\u20AC', 3]], '\u20AC'],
+  ];
+  test('the character of a key comes from the browser and arrives in 1252', async () => {
+    const page = await ConsolePage.open(session, 'perimeter');
+    try {
+      const input = await page.page.createCDPSession();
+      const send = (type, code, key, modifiers) => input.send('Input.dispatchKeyEvent',
+          {type, code, key, modifiers, text: type === 'keyDown' && [...key].length === 1 ? key : undefined});
+      for (const [presses, shown] of layouts) {
+        for (const [code, key, modifiers] of presses) await send('keyDown', code, key, modifiers);
+        for (let i = presses.length - 1; i >= 0; --i) {
+          const [code, key] = presses[i];
+          await send('keyUp', code, key, i > 0 ? presses[i - 1][2] : 0);
+        }
+        await page.settled();
+        assert.equal((await page.screen())[0], `Enter width =  ${shown}`, presses.map((p) => p[1]).join('+'));
+        await page.press('Backspace');
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
   // A key pressed at the pause: what the next width line then starts with
   // (the key's second byte, as the page's glyph), '' for a key that the
   // pause takes whole.
