@@ -25,6 +25,10 @@ struct CellWritten {
 CellWritten WriteCharacterCell(THandle output, char c, COORD position);
 CellWritten WriteAttributeCell(THandle output, uint16_t attribute, COORD position);
 
+// Drawn bytes that have waited long enough go out now; out of line, since
+// it reads the clock.
+void SendHeldBytesIfDue();
+
 // The standard handles are the file descriptors 0, 1 and 2.  Inline, since
 // the console driver fetches the output handle before every operation.
 inline THandle GetStdHandle(int32_t which) {
@@ -47,8 +51,11 @@ inline bool GetConsoleScreenBufferInfo(THandle output, CONSOLE_SCREEN_BUFFER_INF
   return dispatch::GetConsoleScreenBufferInfo(output, info);
 }
 inline bool SetConsoleCursorPosition(THandle output, COORD position) {
-  if (TheTerminalScreen.PlaceCursorAtOnce(position)) return true;
-  return dispatch::SetConsoleCursorPosition(output, position);
+  if (!TheTerminalScreen.PlaceCursorAtOnce(position)) {
+    return dispatch::SetConsoleCursorPosition(output, position);
+  }
+  if (TheTerminalScreen.HoldWantsTime()) SendHeldBytesIfDue();
+  return true;
 }
 inline bool WriteConsoleOutputCharacterA(THandle output, const char* chars, uint32_t length,
                                          COORD position, uint32_t* written) {

@@ -37,6 +37,10 @@ constinit TerminalOutput TheTerminalOutput;
 
 void InstallTerminalOutput(TerminalOutput* terminal) { InstallConsoleBackends(terminal, nullptr); }
 
+void SendHeldBytesIfDue() {
+  if (TheTerminalScreen.HoldDue(CoarseNowMs())) TheTerminalScreen.SendWhileDrawing();
+}
+
 CellWritten WriteCharacterCell(THandle output, char c, COORD position) {
   uint32_t count = 0;
   const bool ok = dispatch::WriteConsoleOutputCharacterA(output, &c, 1, position, &count);
@@ -67,9 +71,7 @@ bool TerminalOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) { return TheTermin
 
 bool TerminalOutput::SetCursorPosition(COORD position) {
   if (!TheTerminalScreen.PlaceCursor(position)) return false;
-  if (TheTerminalScreen.HoldWantsTime() && TheTerminalScreen.HoldDue(CoarseNowMs())) {
-    TheTerminalScreen.SendWhileDrawing();
-  }
+  if (TheTerminalScreen.HoldWantsTime()) SendHeldBytesIfDue();
   return true;
 }
 

@@ -15,11 +15,16 @@ class HoldPolicy {
   static constexpr int CheckEvery = 8;
 
   // A driver call ended with bytes waiting: true when the caller should
-  // read its clock and call Due.
-  bool Count() { return !holding_ || ++calls_ >= CheckEvery; }
+  // read its clock and call Due.  The calls are counted down from Due;
+  // while nothing waits, none are left.
+  bool Count() {
+    if (callsLeft_ <= 1) return true;
+    --callsLeft_;
+    return false;
+  }
   // With the time now: whether the waiting bytes are due to go out.
   bool Due(uint32_t nowMs) {
-    calls_ = 0;
+    callsLeft_ = CheckEvery;
     if (!holding_) {
       holding_ = true;
       since_ = nowMs;
@@ -30,13 +35,13 @@ class HoldPolicy {
   // The bytes went out: nothing waits.
   void Sent() {
     holding_ = false;
-    calls_ = 0;
+    callsLeft_ = 0;
   }
 
  private:
   bool holding_ = false;
   uint32_t since_ = 0;
-  int calls_ = 0;
+  int callsLeft_ = 0;
 };
 
 }  // namespace platform

@@ -72,7 +72,7 @@ bool TerminalScreen::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
 
 void TerminalScreen::Sync() {
   if ((runAt_ & Held) != 0) {
-    runAt_ ^= Held;
+    runAt_ -= Held;
     const int row = static_cast<int>(runAt_ >> 16), col = static_cast<int>(runAt_ & 0xFFFF);
     shadow_.At(row, col).ch = static_cast<uint8_t>(*renderer_.Sink().Next());
     shadow_.MarkDirty(row, col);

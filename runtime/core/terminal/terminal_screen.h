@@ -57,23 +57,23 @@ class TerminalScreen {
     if (Packed(at) != runAt_ || static_cast<uint8_t>(c) - 0x20u >= 0x5Fu) return false;
     // Held in the sink's next byte, which the attribute's write takes.
     *renderer_.Sink().Next() = static_cast<char8_t>(c);
-    runAt_ |= Held;
+    runAt_ += Held;
     return true;
   }
   bool PutAttribute(uint16_t attr, COORD at) {
-    if ((Packed(at) | Held) != runAt_ || attr != runAttr_) return false;
+    if (Packed(at) + Held != runAt_ || attr != runAttr_) return false;
     renderer_.Sink().Advance(renderer_.Sink().Next() + 1);
-    runAt_ = (runAt_ ^ Held) + 1;
+    runAt_ += 1 - Held;
     if (runAt_ == runEnd_) EndRun();
     return true;
   }
   // The end of a driver call with nothing left to draw: the cursor is
-  // noted (the terminal's cursor is placed when the bytes go out).  False
-  // when there is drawing to do or the hold policy wants the time.
+  // noted (the terminal's cursor is placed when the bytes go out), and the
+  // caller asks HoldWantsTime next.  False when there is drawing to do.
   bool PlaceCursorAtOnce(COORD at) {
     if (!active_ || (runAt_ & Held) != 0 || shadow_.AnyDirty() || !Inside(at)) return false;
     cursor_ = at;
-    return renderer_.Sink().Empty() || !hold_.Count();
+    return true;
   }
   bool ReadScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) const {
     if (info == nullptr) return false;
@@ -101,8 +101,8 @@ class TerminalScreen {
               const CHAR_INFO& fill);
 
   // ---- Sending.
-  // After a driver call's end that took the general way: whether bytes
-  // wait and the hold policy wants the time, to be passed to HoldDue.
+  // After a driver call's end: whether bytes wait and the hold policy
+  // wants the time, to be passed to HoldDue.
   bool HoldWantsTime() { return !renderer_.Sink().Empty() && hold_.Count(); }
   bool HoldDue(uint32_t nowMs) { return hold_.Due(nowMs); }
   // Draws everything and places the terminal's cursor, then sends.
@@ -127,9 +127,12 @@ class TerminalScreen {
     std::memcpy(&word, &p, sizeof word);
     return word;
   }
-  // Set in runAt_ while a character put at the run's cell waits for its
-  // attribute.
-  static constexpr uint64_t Held = uint64_t{1} << 33;
+  // Added to runAt_ while a character put at the run's cell waits for its
+  // attribute: above every row a cell can have, and small enough to be an
+  // instruction's immediate.  A coordinate that has the bit already carries
+  // out of it when Held is added, so it never matches a held run.
+  static constexpr uint64_t Held = uint64_t{1} << 30;
+  static_assert(ScreenShadow::MaxRows <= (Held >> 16));
   bool Inside(COORD p) const {
     return static_cast<uint16_t>(p.X) < static_cast<uint32_t>(shadow_.Cols()) &&
            static_cast<uint16_t>(p.Y) < static_cast<uint32_t>(shadow_.Rows());
