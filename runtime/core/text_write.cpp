@@ -62,8 +62,10 @@ static bool CanWrite(const TextRec& f) {
   return false;
 }
 
-// What WriteString does with a text of the given length.
-static void WriteText(int32_t width, TextRec& f, const char* chars, int32_t length) {
+// What WriteString does with a text of the given length.  Out of line, so
+// that a number's short way (WriteNumber) keeps its values in scratch
+// registers.
+[[gnu::noinline]] static void WriteText(int32_t width, TextRec& f, const char* chars, int32_t length) {
   if (!CanWrite(f)) return;
   if (length < width) WriteBlanks(f, width - length);
   WriteBuffer(f, chars, length);
