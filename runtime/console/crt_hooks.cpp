@@ -1,7 +1,9 @@
 // The stream hooks that bind a text stream to the console window: open,
 // output and flush, the input stream's flush, and close.  None of them fails.
-#include "console/crt.h"
+#include "console/crt_put.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -12,9 +14,32 @@ bool IsControl(char c) {
   return b <= 13 && ((1u << b) & ((1u << 7) | (1u << 8) | (1u << 10) | (1u << 13))) != 0;
 }
 
-// The pending run of CrtWrite; one for all calls, since the hooks are not
-// reentrant, so that no call clears a whole string first.
-ShortString Run;
+// Where the ordinary characters from `from` on end: at the first control
+// character or at `limit`.  Eight bytes at a time while the buffer holds
+// eight from there (those past the limit are read, not taken): none of
+// them below 14 means none is a control character; the first that is
+// below is where the test byte by byte goes on.
+int32_t OrdinaryEnd(const char* buffer, int32_t from, int32_t limit) {
+  constexpr uint64_t ones = 0x0101010101010101u;
+  int32_t end = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end < limit && end + 8 <= TextBufferSize) {
+      uint64_t word;
+      std::memcpy(&word, buffer + end, sizeof word);
+      // The high bit of each byte below 14, and perhaps of bytes above the
+      // lowest of those: so the lowest one marked is exact.
+      const uint64_t below = (word - 14 * ones) & ~word & (0x80 * ones);
+      if (below != 0) {
+        end += std::countr_zero(below) / 8;
+        break;
+      }
+      end += 8;
+    }
+    if (end > limit) return limit;
+  }
+  while (end < limit && !IsControl(buffer[end])) ++end;
+  return end;
+}
 
 }  // namespace
 
@@ -46,11 +71,11 @@ SmallInt CrtWrite(TextRec& f) {
   // else may have left it.
   GetScreenCursor(CurrX, CurrY);
 
-  // Ordinary characters gather into a run that goes out as one string; a
-  // control character first sends the run, then acts.  A full run goes out
-  // at once, so a buffer of 256 ordinary characters loses none.
+  // Ordinary characters gather into a run that goes out as WriteStr puts a
+  // string, straight from the buffer; a control character first sends the
+  // run, then acts.  A run of a string's capacity goes out at once, so a
+  // buffer of 256 ordinary characters loses none.
   const int32_t pending = f.BufPos < 0 ? 0 : (f.BufPos > TextBufferSize ? TextBufferSize : f.BufPos);
-  ShortString& run = Run;
   int32_t i = 0;
   while (i < pending) {
     if (IsControl(f.Buffer[i])) {
@@ -60,17 +85,9 @@ SmallInt CrtWrite(TextRec& f) {
     }
     // The run reaches up to the next control character, the end of the
     // buffer or the string's capacity.
-    int32_t end = i + 1;
     const int32_t limit = pending - i > ShortString::capacity() ? i + ShortString::capacity() : pending;
-    while (end < limit && !IsControl(f.Buffer[end])) ++end;
-    const int32_t length = end - i;
-    if (length <= 16 && i + 16 <= TextBufferSize) {
-      std::memcpy(run.Chars, f.Buffer + i, 16);  // one copy of a fixed size
-    } else {
-      std::memcpy(run.Chars, f.Buffer + i, static_cast<std::size_t>(length));
-    }
-    run.Length = static_cast<uint8_t>(length);
-    WriteStr(run);
+    const int32_t end = OrdinaryEnd(f.Buffer, i + 1, limit);
+    crt::PutRun(f.Buffer + i, end - i);
     i = end;
   }
 

@@ -144,6 +144,34 @@ TEST_F(CrtTest, EveryOtherByteIsPutAsAGlyph) {
   EXPECT_EQ(Cursor().Y, 252 / 80);
 }
 
+// Ordinary bytes below 14 (tab, vertical tab, form feed, 0) among the
+// letters before a line end at every position of the first three words of
+// eight bytes.
+TEST_F(CrtTest, ALineEndEndsTheRunWhereverItStands) {
+  const std::string ordinary = "ab\tcd\x0b" "ef\x0c" "gh" + std::string(1, '\0') + "ijklmnopqrstuvw";
+  for (size_t length = 0; length <= 24; ++length) {
+    Start(ScreenShape{});
+    const std::string text = ordinary.substr(0, length);
+    Write(text + "\r\nz");
+    for (size_t x = 0; x < length; ++x) {
+      EXPECT_EQ(screen->CharAt(static_cast<int>(x), 0), text[x]) << length << " bytes, cell " << x;
+    }
+    EXPECT_EQ(screen->CharAt(static_cast<int>(length), 0), ' ') << length << " bytes";
+    EXPECT_EQ(screen->CharAt(0, 1), 'z') << length << " bytes";
+    EXPECT_EQ(Cursor().X, 1) << length << " bytes";
+    EXPECT_EQ(Cursor().Y, 1) << length << " bytes";
+  }
+}
+
+// The buffer still holds the longer statement's bytes past the short one's.
+TEST_F(CrtTest, AShortStatementPutsNoneOfTheBytesPastIt) {
+  Write(std::string(40, 'x') + "\r\n");
+  Write("ab");
+  EXPECT_EQ(Row(1), "ab");
+  EXPECT_EQ(Cursor().X, 2);
+  EXPECT_EQ(Cursor().Y, 1);
+}
+
 TEST_F(CrtTest, AFullBufferOfOrdinaryCharactersLosesNone) {
   std::string bytes(256, 'x');
   bytes[255] = 'Z';
