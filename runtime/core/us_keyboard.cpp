@@ -1,5 +1,7 @@
 #include "core/us_keyboard.h"
 
+#include <iterator>
+
 namespace us_keyboard {
 namespace {
 
@@ -38,25 +40,31 @@ constexpr Key TypingKeys[] = {
 // The keys whose own character is a control character.
 constexpr Key ControlKeys[] = {Backspace, Tab, Enter, Escape};
 
+// The key that types each ASCII character, looked up once per key typed:
+// the first of the control keys, then of the typing keys, that types it,
+// and whether Shift is held for it.
+struct Typed {
+  const Key* key = nullptr;
+  bool shift = false;
+};
+constexpr struct TypingTable {
+  Typed of[128];
+  constexpr TypingTable() : of() {
+    for (const Key& k : ControlKeys) of[k.plain] = Typed{&k, false};
+    for (const Key& k : TypingKeys) {
+      if (of[k.plain].key == nullptr) of[k.plain] = Typed{&k, false};
+      if (of[k.shifted].key == nullptr) of[k.shifted] = Typed{&k, true};
+    }
+  }
+} Typing;
+
 }  // namespace
 
 bool KeyTyping(uint8_t character, Key* key, bool* shift) {
-  for (const Key& k : ControlKeys) {
-    if (k.plain == character) {
-      *key = k;
-      *shift = false;
-      return true;
-    }
-  }
-  if (character == 0) return false;
-  for (const Key& k : TypingKeys) {
-    if (k.plain == character || k.shifted == character) {
-      *key = k;
-      *shift = k.plain != character;
-      return true;
-    }
-  }
-  return false;
+  if (character >= std::size(Typing.of) || Typing.of[character].key == nullptr) return false;
+  *key = *Typing.of[character].key;
+  *shift = Typing.of[character].shift;
+  return true;
 }
 
 bool KeyWithControl(uint8_t control, Key* key, bool* shift) {

@@ -21,6 +21,7 @@ void DecodedInput::End() {
 // Each byte gives at most two events (a held byte and itself), so a read
 // asks for no more than half the decoder's room.
 void DecodedInput::Read() {
+  bool fed = false;
   while (!ended_ && mayHaveBytes_ && decoder_.Room() >= 8) {
     if (!readable_) {
       const terminal::Readiness ready = terminal::WaitReadable(fd_, 0);
@@ -42,14 +43,19 @@ void DecodedInput::Read() {
       End();  // end of input, a hang-up, or input that cannot be read
       break;
     }
-    if (got > 0) decoder_.Feed(bytes, static_cast<size_t>(got), terminal::NowMs());
+    if (got > 0) {
+      decoder_.Feed(bytes, static_cast<size_t>(got), terminal::NowMs());
+      fed = true;
+    }
     // A read that got less than it asked for took all there was.
     if (static_cast<size_t>(got) < room) mayHaveBytes_ = false;
   }
-  decoder_.Tick(terminal::NowMs());
+  // The clock is read only while a byte is held.
+  if (decoder_.Holding(nullptr)) decoder_.Tick(terminal::NowMs());
   if (ended_) decoder_.Finish();
-  // Answers that came late are answers, and no longer due.
-  if (terminal_) terminal::NoteAnswers(decoder_);
+  // Answers that came late are answers, and no longer due; they come only
+  // with bytes.
+  if (terminal_ && (fed || ended_)) terminal::NoteAnswers(decoder_);
 }
 
 DecodedInput::Outcome DecodedInput::Take() {
