@@ -17,7 +17,7 @@
 #include "core/faults.h"
 #include "core/frame.h"
 #include "core/handleio.h"
-#include "core/posix/fpu_probe.h"
+#include "core/fpu_probe.h"
 
 #define FAULT_SITE ".globl fault_site\nfault_site:\n\t"
 

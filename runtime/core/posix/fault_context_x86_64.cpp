@@ -6,7 +6,7 @@
 #include "core/faults.h"
 #include "core/posix/fault_context.h"
 #include "core/posix/fault_instructions.h"
-#include "core/posix/fpu_probe.h"
+#include "core/fpu_probe.h"
 #include "core/posix/own_memory.h"
 
 namespace {

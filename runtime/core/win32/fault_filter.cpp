@@ -5,7 +5,7 @@
 // called HandleErrorAddrFrame.
 #include "core/faults.h"
 #include "core/win32/fault_table.h"
-#include "core/win32/fpu_probe.h"
+#include "core/fpu_probe.h"
 #include "core/win32/windows_headers.h"
 
 namespace {

@@ -1,20 +1,20 @@
-// The floating-point environment: the x87 control word always, the SSE
-// control word when SSE is usable.  Whether it is gets asked anew at every
-// initialisation: CPUID must exist (the ID flag of EFLAGS can be toggled),
-// report SSE, and an SSE instruction must run.  An x86-64 processor passes
-// all three, but the check stays, so that the rule is the same everywhere.
-#if defined(__x86_64__)
-
+// The floating-point environment of the x86 builds (x86-64 on Linux, i386 on
+// Windows): the x87 control word always, the SSE control word when SSE is
+// usable.  Whether it is gets asked anew at every initialisation: CPUID must
+// exist (the ID flag of EFLAGS can be toggled), report SSE, and an SSE
+// instruction must run.  An x86-64 processor passes all three, but the check
+// stays, so that the rule is the same everywhere.
 #include "core/faults.h"
-#include "core/posix/fpu_probe.h"
+#include "core/fpu_probe.h"
 
 volatile bool SSEProbeRunning = false;
 
 namespace {
 
-constexpr uint64_t EflagsId = uint64_t{1} << 21;
+constexpr uint32_t EflagsId = uint32_t{1} << 21;
 constexpr uint32_t CpuidEdxSse = uint32_t{1} << 25;
 
+#if defined(__x86_64__)
 // The pushes step over the red zone, where the compiler may keep locals.
 bool CpuidAvailable() {
   uint64_t before = 0;
@@ -33,10 +33,31 @@ bool CpuidAvailable() {
       "popfq\n\t"
       "addq $128, %%rsp\n\t"
       : "=&r"(before), "=&r"(after)
-      : "r"(EflagsId)
+      : "r"(uint64_t{EflagsId})
       : "cc", "memory");
   return ((before ^ after) & EflagsId) != 0;
 }
+#else
+bool CpuidAvailable() {
+  uint32_t before = 0;
+  uint32_t after = 0;
+  asm volatile(
+      "pushfl\n\t"
+      "popl %0\n\t"
+      "movl %0, %1\n\t"
+      "xorl %2, %1\n\t"
+      "pushl %1\n\t"
+      "popfl\n\t"
+      "pushfl\n\t"
+      "popl %1\n\t"
+      "pushl %0\n\t"
+      "popfl\n\t"
+      : "=&r"(before), "=&r"(after)
+      : "i"(EflagsId)
+      : "cc", "memory");
+  return ((before ^ after) & EflagsId) != 0;
+}
+#endif
 
 bool CpuidReportsSse() {
   uint32_t eax = 1, ebx = 0, ecx = 0, edx = 0;
@@ -44,12 +65,13 @@ bool CpuidReportsSse() {
   return (edx & CpuidEdxSse) != 0;
 }
 
-// A register-to-register move of SSEProbeLength bytes; on a processor
-// without SSE the fault handler clears SSESupport and resumes behind it.
+// A register-to-register move of SSEProbeLength bytes, which changes no
+// register; on a processor without SSE the fault handling clears SSESupport
+// and resumes behind it.
 void RunSseProbe() {
   SSESupport = true;
   SSEProbeRunning = true;
-  asm volatile("movaps %%xmm0, %%xmm0" ::: "xmm0", "memory");
+  asm volatile("movaps %%xmm0, %%xmm0" ::: "memory");
   SSEProbeRunning = false;
 }
 
@@ -69,5 +91,3 @@ void SysInitFPU() {
 }
 
 void SysResetFPU() { LoadControlWords(); }
-
-#endif
