@@ -23,6 +23,7 @@
 #include "core/posix/fault_classify.h"
 #include "core/posix/fault_context.h"
 #include "core/posix/fault_stacks.h"
+#include "core/posix/restore_signals.h"
 
 namespace {
 
@@ -69,10 +70,7 @@ uintptr_t ErrorPathStack(uintptr_t sp, bool overflow) {
 // back, and the process ends killed by the signal, without a report.
 void LeaveFaultToPlatform(int signal) {
   platform::RestoreConsole();
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
+  platform::SetSignalAction(signal, SIG_DFL);
   // Blocked while the handler runs: it arrives as soon as the handler
   // returns, before the faulting instruction runs again.
   raise(signal);

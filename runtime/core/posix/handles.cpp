@@ -32,6 +32,7 @@
 #include "core/platform.h"
 #include "core/posix/process_setup.h"
 #include "core/posix/restore.h"
+#include "core/posix/restore_signals.h"
 #include "core/posix/terminal_device.h"
 
 extern "C" char __executable_start;  // first byte of the executable's image
@@ -168,12 +169,7 @@ bool CloseHandle(THandle handle) {
   return true;
 }
 
-void IgnoreBrokenPipe() {
-  struct sigaction action = {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGPIPE, &action, nullptr);
-}
+void IgnoreBrokenPipe() { SetSignalAction(SIGPIPE, SIG_IGN); }
 
 // Gives the console back before the process ends; only async-signal-safe
 // steps, so a fault path may end the process the same way.  What is still

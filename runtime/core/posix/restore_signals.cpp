@@ -15,19 +15,6 @@ namespace {
 
 constexpr int TerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
-void Terminate(int signal) {
-  restore::RestoreTerminal();
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-}
-
 void Stop(int) {
   restore::SuspendTerminal();
   raise(SIGSTOP);
@@ -50,8 +37,25 @@ void Handle(int signal, void (*handler)(int), bool keepIgnored) {
 
 }  // namespace
 
+void SetSignalAction(int signal, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void EndBySignal(int signal) {
+  restore::RestoreTerminal();
+  SetSignalAction(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
 void InstallRestoreSignals() {
-  for (int s : TerminatingSignals) Handle(s, Terminate, true);
+  for (int s : TerminatingSignals) Handle(s, EndBySignal, true);
   Handle(SIGTSTP, Stop, true);
   Handle(SIGCONT, Continue, false);
 }

@@ -7,6 +7,7 @@
 
 #include "core/console_backend.h"
 #include "core/frame.h"
+#include "core/posix/restore_signals.h"
 #include "core/posix/terminal_device.h"
 
 namespace platform::terminal {
@@ -51,16 +52,7 @@ int WaitWritable(int fd) {
 // A closed pipe ends the program as a Unix filter ends: by SIGPIPE's
 // default, once the terminal is given back.
 [[noreturn]] void EndByBrokenPipe() {
-  RestoreConsole();
-  struct sigaction action = {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGPIPE, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGPIPE);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(SIGPIPE);
+  EndBySignal(SIGPIPE);
   _exit(128 + SIGPIPE);
 }
 
