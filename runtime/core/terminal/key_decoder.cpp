@@ -1,6 +1,7 @@
 #include "core/terminal/key_decoder.h"
 
 #include "core/terminal/cp1252.h"
+#include "core/terminal/key_event.h"
 #include "core/terminal/kitty_keys.h"
 #include "core/terminal/legacy_keys.h"
 
@@ -22,25 +23,11 @@ void KeyDecoder::Push(const KEY_EVENT_RECORD& event) {
 }
 
 void KeyDecoder::PushStroke(uint16_t vk, uint16_t scan, uint8_t ch, uint32_t state) {
-  KEY_EVENT_RECORD e{};
-  e.bKeyDown = 1;
-  e.wRepeatCount = 1;
-  e.wVirtualKeyCode = vk;
-  e.wVirtualScanCode = scan;
-  e.AsciiChar = static_cast<char>(ch);
-  e.dwControlKeyState = state;
-  Push(e);
+  Push(KeyEvent(vk, scan, ch, state, true));
 }
 
 void KeyDecoder::PushKey(const kb::Key& key, uint8_t ch, uint32_t state, bool down) {
-  KEY_EVENT_RECORD e{};
-  e.bKeyDown = down ? 1 : 0;
-  e.wRepeatCount = 1;
-  e.wVirtualKeyCode = key.vk;
-  e.wVirtualScanCode = key.scan;
-  e.AsciiChar = static_cast<char>(ch);
-  e.dwControlKeyState = state | (key.enhanced ? ENHANCED_KEY : 0);
-  Push(e);
+  Push(KeyEvent(key, ch, state, down));
 }
 
 bool KeyDecoder::Pop(KEY_EVENT_RECORD* event) {

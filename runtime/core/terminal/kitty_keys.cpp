@@ -1,6 +1,7 @@
 #include "core/terminal/kitty_keys.h"
 
 #include "core/terminal/cp1252.h"
+#include "core/terminal/key_event.h"
 
 namespace platform::kitty {
 namespace {
@@ -63,17 +64,6 @@ constexpr Entry Keys[] = {
 constexpr uint8_t Bit(Modifier m) { return static_cast<uint8_t>(1u << static_cast<int>(m)); }
 constexpr bool Held(uint8_t held, Modifier m) { return (held & Bit(m)) != 0; }
 
-KEY_EVENT_RECORD Event(const kb::Key& key, uint8_t ch, uint32_t state, bool down) {
-  KEY_EVENT_RECORD e{};
-  e.bKeyDown = down ? 1 : 0;
-  e.wRepeatCount = 1;
-  e.wVirtualKeyCode = key.vk;
-  e.wVirtualScanCode = key.scan;
-  e.AsciiChar = static_cast<char>(ch);
-  e.dwControlKeyState = state | (key.enhanced ? ENHANCED_KEY : 0);
-  return e;
-}
-
 // A modifier key's own event: its side is held from the press to the
 // release, and its own state bit follows the key.
 KEY_EVENT_RECORD ModifierKeyEvent(const FunctionalKey& key, int bits, bool down, uint8_t* held) {
@@ -91,7 +81,7 @@ KEY_EVENT_RECORD ModifierKeyEvent(const FunctionalKey& key, int bits, bool down,
     if (Held(*held, M::LeftAlt)) state |= LEFT_ALT_PRESSED;
     if (Held(*held, M::RightAlt)) state |= RIGHT_ALT_PRESSED;
   }
-  return Event(key.key, 0, state, down);
+  return KeyEvent(key.key, 0, state, down);
 }
 
 // The character a key gives with Shift, for its unshifted character: the
@@ -150,7 +140,7 @@ Outcome Translate(const KeyReport& report, int interruptCharacter, uint8_t* held
     // With Ctrl, Enter is a line feed, Backspace DEL; the other keys (Tab,
     // the keypad) report no character.
     const uint8_t ch = ctrl ? key.key.control : key.key.plain;
-    *event = Event(key.key, ch, ModifierState(bits, *held), down);
+    *event = KeyEvent(key.key, ch, ModifierState(bits, *held), down);
     return Outcome::Key;
   }
   // The rest of the private use area: F13 and up, media keys, Super, Hyper,
@@ -187,7 +177,7 @@ Outcome Translate(const KeyReport& report, int interruptCharacter, uint8_t* held
     ch = cp1252::FromUnicode(c);
   }
   position.enhanced = false;
-  *event = Event(position, ch, ModifierState(bits, *held), down);
+  *event = KeyEvent(position, ch, ModifierState(bits, *held), down);
   return Outcome::Key;
 }
 
