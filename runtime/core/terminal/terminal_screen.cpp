@@ -35,15 +35,7 @@ void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, boo
     renderer_.CursorLost();
     cursor_ = COORD{static_cast<int16_t>(std::min(col, width - 1)), static_cast<int16_t>(row)};
   } else if (col >= width) {
-    // The terminal waits to wrap: the next glyph goes to the next row,
-    // scrolling at the bottom.
-    renderer_.WrapPendingIn(row);
-    if (row < height - 1) {
-      cursor_ = COORD{0, static_cast<int16_t>(row + 1)};
-    } else {
-      ScrollWholeScreenUp(1, Blank);
-      cursor_ = COORD{0, static_cast<int16_t>(row)};
-    }
+    CursorWaitsToWrap(row);
   } else if (col == width - 1) {
     // In the last column a pending wrap looks the same: only the row is sure.
     renderer_.CursorInRow(row);
@@ -53,6 +45,18 @@ void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, boo
     cursor_ = COORD{static_cast<int16_t>(col), static_cast<int16_t>(row)};
   }
   Arm();
+}
+
+// The terminal waits to wrap in the last column of the row: the next glyph
+// goes to the start of the next row, scrolling the screen at the bottom.
+void TerminalScreen::CursorWaitsToWrap(int row) {
+  renderer_.WrapPendingIn(row);
+  if (row < shadow_.Rows() - 1) {
+    cursor_ = COORD{0, static_cast<int16_t>(row + 1)};
+  } else {
+    ScrollWholeScreenUp(1, Blank);
+    cursor_ = COORD{0, static_cast<int16_t>(row)};
+  }
 }
 
 void TerminalScreen::Stop() {
@@ -123,6 +127,21 @@ void TerminalScreen::EndRun() {
 
 // ---- Cell writes ------------------------------------------------------------
 
+// The cells of a write from `at` on, continuing on the next row, up to its
+// length or the buffer's end: each row's part (row, first column, count,
+// and the cells written before it) to `part`; the cells written.
+template <typename Part>
+uint32_t TerminalScreen::ForEachRowPart(COORD at, uint32_t length, Part part) {
+  uint32_t n = 0;
+  for (int row = at.Y, col = at.X; n < length && row < shadow_.Rows(); ++row, col = 0) {
+    const int count =
+        static_cast<int>(std::min<uint32_t>(length - n, static_cast<uint32_t>(shadow_.Cols() - col)));
+    part(row, col, count, n);
+    n += static_cast<uint32_t>(count);
+  }
+  return n;
+}
+
 // Consecutive cells from the position on, continuing on the next row, up to
 // the end of the buffer; the cursor does not move and control bytes are
 // stored like any other.
@@ -134,17 +153,14 @@ bool TerminalScreen::WriteCharacters(const char* chars, uint32_t length, COORD a
   if (ok) {
     if (shadow_.Rows() == 1) NoteOneRowCharacter(chars[0], length, at);
     // Row by row: the cells of each row's part, then its dirty range once.
-    for (int row = at.Y, col = at.X; n < length && row < shadow_.Rows(); ++row, col = 0) {
-      const int count =
-          static_cast<int>(std::min<uint32_t>(length - n, static_cast<uint32_t>(shadow_.Cols() - col)));
+    n = ForEachRowPart(at, length, [&](int row, int col, int count, uint32_t before) {
       ScreenCell* cells = &shadow_.At(row, col);
       for (int k = 0; k < count; ++k) {
-        cells[k].ch = static_cast<uint8_t>(chars[n + k]);
+        cells[k].ch = static_cast<uint8_t>(chars[before + k]);
         cells[k].dirty = true;
       }
       shadow_.NoteDirty(row, col, col + count - 1);
-      n += static_cast<uint32_t>(count);
-    }
+    });
   }
   Arm();
   if (written != nullptr) *written = n;
@@ -158,21 +174,18 @@ bool TerminalScreen::WriteAttributes(const uint16_t* attributes, uint32_t length
   const bool ok = active_ && attributes != nullptr && Inside(at);
   if (ok) {
     // Row by row; only cells whose attribute changes become dirty.
-    for (int row = at.Y, col = at.X; n < length && row < shadow_.Rows(); ++row, col = 0) {
-      const int count =
-          static_cast<int>(std::min<uint32_t>(length - n, static_cast<uint32_t>(shadow_.Cols() - col)));
+    n = ForEachRowPart(at, length, [&](int row, int col, int count, uint32_t before) {
       ScreenCell* cells = &shadow_.At(row, col);
       int first = shadow_.Cols(), last = -1;
       for (int k = 0; k < count; ++k) {
-        if (cells[k].attr == attributes[n + k]) continue;
-        cells[k].attr = attributes[n + k];
+        if (cells[k].attr == attributes[before + k]) continue;
+        cells[k].attr = attributes[before + k];
         cells[k].dirty = true;
         if (first > last) first = col + k;
         last = col + k;
       }
       if (first <= last) shadow_.NoteDirty(row, first, last);
-      n += static_cast<uint32_t>(count);
-    }
+    });
     if (shadow_.Rows() == 1) NoteOneRowAttribute(attributes[0], length, at);
   }
   Arm();

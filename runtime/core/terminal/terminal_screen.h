@@ -144,6 +144,9 @@ class TerminalScreen {
   void Arm();
   void EndRun();
   void ScrollWholeScreenUp(int lines, ScreenCell fill);
+  void CursorWaitsToWrap(int row);
+  template <typename Part>
+  uint32_t ForEachRowPart(COORD at, uint32_t length, Part part);
   // A one-row screen is blanked by the driver's scroll with cell writes:
   // those blanks, put from the left edge to the right, are a scroll.
   void NoteOneRowCharacter(char c, uint32_t length, COORD at);

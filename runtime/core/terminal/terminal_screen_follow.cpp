@@ -70,13 +70,7 @@ void TerminalScreen::FollowDeviceBytes(const char* bytes, uint32_t count) {
     renderer_.CursorAt(row, col);
     cursor_ = COORD{static_cast<int16_t>(col), static_cast<int16_t>(row)};
   } else {
-    renderer_.WrapPendingIn(row);
-    if (row < rows - 1) {
-      cursor_ = COORD{0, static_cast<int16_t>(row + 1)};
-    } else {
-      ScrollWholeScreenUp(1, blank);
-      cursor_ = COORD{0, static_cast<int16_t>(row)};
-    }
+    CursorWaitsToWrap(row);
   }
   Arm();
 }
