@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/console_routes.h"
+#include "core/console_routes_taken.h"
 
 namespace platform {
 
@@ -15,12 +15,5 @@ inline THandle GetStdHandle(int32_t which) {
 }
 
 inline uint32_t GetACP() { return CodePageAnsi; }
-
-using dispatch::GetConsoleOutputCP;
-using dispatch::GetConsoleScreenBufferInfo;
-using dispatch::SetConsoleCursorPosition;
-using dispatch::SetConsoleOutputCP;
-using dispatch::WriteConsoleOutputAttribute;
-using dispatch::WriteConsoleOutputCharacterA;
 
 }  // namespace platform

@@ -6,18 +6,11 @@
 
 #include <cstdint>
 
-#include "core/console_routes.h"
+#include "core/console_routes_taken.h"
 
 namespace platform {
 
 THandle GetStdHandle(int32_t which);
 uint32_t GetACP();
-
-using dispatch::GetConsoleOutputCP;
-using dispatch::GetConsoleScreenBufferInfo;
-using dispatch::SetConsoleCursorPosition;
-using dispatch::SetConsoleOutputCP;
-using dispatch::WriteConsoleOutputAttribute;
-using dispatch::WriteConsoleOutputCharacterA;
 
 }  // namespace platform
