@@ -421,6 +421,42 @@ TEST(KeyDecoder, FinishSettlesWhatIsHeld) {
   EXPECT_EQ(Drain(decoder), (std::vector<Key>{Escape}));
 }
 
+// The way a lone typed byte takes at once must give what Feed gives, and
+// be taken only for printable ASCII outside any sequence: every byte after
+// each kind of held prefix, with each set of options.
+TEST(KeyDecoder, FeedPrintableIsFeedForATypedCharacter) {
+  KeyDecoderOptions eraseIsA;
+  eraseIsA.eraseCharacter = 'a';
+  KeyDecoderOptions redirected;
+  redirected.eraseCharacter = 0x08;
+  redirected.lineEndsAreEnter = true;
+  const KeyDecoderOptions optionSets[] = {KeyDecoderOptions{}, eraseIsA, redirected};
+  const std::string prefixes[] = {"", "x", "\r", "\x1b", "\x1b\x1b", "\x1b[", "\x1b[1;", "\x1bO",
+                                  "\x1b]", "\xc3", "\xe2\x82"};
+  for (const KeyDecoderOptions& options : optionSets) {
+    for (const std::string& prefix : prefixes) {
+      for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<uint8_t>(b);
+        KeyDecoder fed(options), taken(options);
+        fed.Feed(prefix.data(), prefix.size(), 1000);
+        taken.Feed(prefix.data(), prefix.size(), 1000);
+        fed.Feed(byte, 1001);
+        const bool atOnce = taken.FeedPrintable(byte);
+        if (!atOnce) taken.Feed(byte, 1001);
+        const bool ground = prefix.empty() || prefix == "x" || prefix == "\r";
+        EXPECT_EQ(atOnce, ground && b >= 0x20 && b < 0x7F) << prefix << " " << b;
+        EXPECT_EQ(taken.Holding(nullptr), fed.Holding(nullptr)) << prefix << " " << b;
+        // Then the same byte after it, and the clock: what is held settles alike.
+        fed.Feed('\n', 1002);
+        taken.Feed('\n', 1002);
+        fed.Tick(2000);
+        taken.Tick(2000);
+        EXPECT_EQ(Drain(taken), Drain(fed)) << prefix << " " << b;
+      }
+    }
+  }
+}
+
 TEST(KeyDecoder, SurvivesRandomBytes) {
   KeyDecoder decoder;
   std::srand(7);

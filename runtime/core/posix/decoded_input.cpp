@@ -21,7 +21,7 @@ void DecodedInput::End() {
 // Each byte gives at most two events (a held byte and itself), so a read
 // asks for no more than half the decoder's room.
 void DecodedInput::Read() {
-  bool fed = false;
+  bool answersMayHaveCome = false;
   while (!ended_ && mayHaveBytes_ && decoder_.Room() >= 8) {
     if (!readable_) {
       const terminal::Readiness ready = terminal::WaitReadable(fd_, 0);
@@ -43,9 +43,12 @@ void DecodedInput::Read() {
       End();  // end of input, a hang-up, or input that cannot be read
       break;
     }
-    if (got > 0) {
+    // A lone typed character is its key at once, with no clock read; it
+    // can be no part of an answer.
+    const bool typed = got == 1 && decoder_.FeedPrintable(static_cast<uint8_t>(bytes[0]));
+    if (got > 0 && !typed) {
       decoder_.Feed(bytes, static_cast<size_t>(got), terminal::NowMs());
-      fed = true;
+      answersMayHaveCome = true;
     }
     // A read that got less than it asked for took all there was.
     if (static_cast<size_t>(got) < room) mayHaveBytes_ = false;
@@ -55,7 +58,7 @@ void DecodedInput::Read() {
   if (ended_) decoder_.Finish();
   // Answers that came late are answers, and no longer due; they come only
   // with bytes.
-  if (terminal_ && (fed || ended_)) terminal::NoteAnswers(decoder_);
+  if (terminal_ && (answersMayHaveCome || ended_)) terminal::NoteAnswers(decoder_);
 }
 
 DecodedInput::Outcome DecodedInput::Take() {

@@ -44,12 +44,6 @@ bool KeyDecoder::TakeInterrupt() {
   return had;
 }
 
-bool KeyDecoder::Holding(uint32_t* deadlineMs) const {
-  if (state_ == State::Ground) return false;
-  if (deadlineMs != nullptr) *deadlineMs = lastByteMs_ + EscapeTimeoutMs;
-  return true;
-}
-
 void KeyDecoder::Reset() {
   state_ = State::Ground;
   alt_ = false;

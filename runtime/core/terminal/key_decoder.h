@@ -51,13 +51,26 @@ class KeyDecoder {
   // that completes nothing is held until the next byte or the timeout.
   void Feed(uint8_t byte, uint32_t nowMs);
   void Feed(const char* bytes, size_t count, uint32_t nowMs);
+  // A printable ASCII byte outside any sequence, fed as Feed would, with
+  // no time: it completes its key at once and nothing is held, so the time
+  // it came is never asked for.  False, with nothing done, for any other
+  // byte or while a sequence is being read.
+  bool FeedPrintable(uint8_t byte) {
+    if (state_ != State::Ground || byte < 0x20 || byte >= 0x7F) return false;
+    Ground(byte);
+    return true;
+  }
   // Settles what is held once EscapeTimeoutMs have passed since the last
   // byte: a lone ESC becomes the Escape key.
   void Tick(uint32_t nowMs);
   // Settles what is held now (the input has ended).
   void Finish();
   // True while bytes are held; then *deadlineMs is when Tick settles them.
-  bool Holding(uint32_t* deadlineMs) const;
+  bool Holding(uint32_t* deadlineMs) const {
+    if (state_ == State::Ground) return false;
+    if (deadlineMs != nullptr) *deadlineMs = lastByteMs_ + EscapeTimeoutMs;
+    return true;
+  }
 
   // Key events, oldest first.
   int Count() const { return count_; }

@@ -63,6 +63,11 @@ class ScreenRenderer {
   // The visible cursor at the cell, in the terminal's own colours (as it
   // rests between driver calls).
   void PlaceCursor(int row, int col);
+  // Whether PlaceCursor would send nothing: the cursor is known to stand
+  // there, in the terminal's own colours.
+  bool CursorRestsAt(int row, int col) const {
+    return attr_ == DefaultAttribute && colKnown_ && !scrollOwed_ && row == row_ && col == col_;
+  }
 
   ByteSink& Sink() { return sink_; }
 

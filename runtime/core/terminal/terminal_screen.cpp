@@ -308,9 +308,11 @@ bool TerminalScreen::PlaceCursor(COORD at) {
 
 void TerminalScreen::SendAll() {
   Sync();
+  // After a run of typed or written glyphs nothing is dirty and the
+  // cursor stands behind them already.
   if (active_) {
-    renderer_.DrawDirty(shadow_);
-    renderer_.PlaceCursor(cursor_.Y, cursor_.X);
+    if (shadow_.AnyDirty()) renderer_.DrawDirty(shadow_);
+    if (!renderer_.CursorRestsAt(cursor_.Y, cursor_.X)) renderer_.PlaceCursor(cursor_.Y, cursor_.X);
   }
   renderer_.Sink().Send();
   hold_.Sent();
