@@ -3,12 +3,13 @@
 // are bound to the driver's hooks.
 #include "console/crt.h"
 #include "core/frame.h"
+#include "core/key_path.h"
 
-uint32_t WindMinX = 0, WindMinY = 0, WindMaxX = 0, WindMaxY = 0;
+KEY_PATH_DATA uint32_t WindMinX = 0, WindMinY = 0, WindMaxX = 0, WindMaxY = 0;
 uint16_t WindMax = 0x184F;
-uint8_t TextAttr = 7;
+KEY_PATH_DATA uint8_t TextAttr = 7;
 uint16_t LastMode = 3;
-uint32_t CurrX = 0, CurrY = 0;
+KEY_PATH_DATA uint32_t CurrX = 0, CurrY = 0;
 bool CheckEOF = false;
 platform::CONSOLE_CURSOR_INFO CursorInfo = {};
 uint32_t SaveCursorSize = 0;

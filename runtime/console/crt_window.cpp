@@ -1,13 +1,14 @@
 // Window output at the tracked cursor: one character's movement or put, a
 // run of ordinary characters, the scroll by one line, and the console cursor.
 #include "console/crt_put.h"
+#include "core/key_path.h"
 
 using crt::Advance;
 using crt::Cell;
 using crt::OutputHandle;
 using crt::Put;
 
-void WriteChar(char c) {
+KEY_PATH void WriteChar(char c) {
   switch (static_cast<uint8_t>(c)) {
     case 7:  // bell: nothing moves, nothing is put
       break;

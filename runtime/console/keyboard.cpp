@@ -8,10 +8,11 @@
 // the line editor share them, so the second byte of an extended key left at
 // one is the first key of the other.
 #include "console/crt.h"
+#include "core/key_path.h"
 #include "core/us_keyboard.h"
 
-uint8_t ScanCode = 0;
-bool SpecialKey = false;
+KEY_PATH_DATA uint8_t ScanCode = 0;
+KEY_PATH_DATA bool SpecialKey = false;
 bool DoingNumChars = false;
 uint8_t DoingNumCode = 0;
 
@@ -139,7 +140,7 @@ uint8_t RemapScanCode(uint8_t scanCode, uint8_t state, int32_t) {
   return s;
 }
 
-bool KeyPressed() {
+KEY_PATH bool KeyPressed() {
   if (ScanCode != 0) return true;
   const THandle input = Input.Handle;
   // A failed count counts as no waiting events.
@@ -156,7 +157,7 @@ bool KeyPressed() {
   return false;
 }
 
-char ReadKey() {
+KEY_PATH char ReadKey() {
   while (!KeyPressed()) platform::Sleep(1);
   if (SpecialKey) {
     SpecialKey = false;  // the code stays pending for the next call

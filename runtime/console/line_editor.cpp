@@ -3,6 +3,7 @@
 // back followed by CR LF.  Typing after moving left overwrites (there is no
 // insert mode); only the last character of the line can be rubbed out.
 #include "console/crt.h"
+#include "core/key_path.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void TakeExtendedKey(TextRec& f, uint8_t code) {
 
 }  // namespace
 
-SmallInt CrtRead(TextRec& f) {
+KEY_PATH SmallInt CrtRead(TextRec& f) {
   const uint32_t savedCodePage = platform::GetConsoleOutputCP();
   platform::SetConsoleOutputCP(platform::GetACP());
 

@@ -8,11 +8,12 @@
 // platform_inline.h forwards to or falls back on.
 #include "core/console_backend.h"
 #include "core/console_routes.h"
+#include "core/key_path.h"
 
 namespace platform {
 namespace {
-ConsoleOutputBackend* ActiveOutput = nullptr;
-ConsoleInputBackend* ActiveInput = nullptr;
+KEY_PATH_DATA ConsoleOutputBackend* ActiveOutput = nullptr;
+KEY_PATH_DATA ConsoleInputBackend* ActiveInput = nullptr;
 }  // namespace
 
 void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* input) {
@@ -23,8 +24,8 @@ void InstallConsoleBackends(ConsoleOutputBackend* output, ConsoleInputBackend* i
   if (input != nullptr) ActiveInput = input;
 }
 
-ConsoleOutputBackend* ActiveOutputBackend() { return ActiveOutput; }
-ConsoleInputBackend* ActiveInputBackend() { return ActiveInput; }
+KEY_PATH ConsoleOutputBackend* ActiveOutputBackend() { return ActiveOutput; }
+KEY_PATH ConsoleInputBackend* ActiveInputBackend() { return ActiveInput; }
 
 uint32_t dispatch::GetConsoleOutputCP() {
   return ActiveOutput != nullptr ? ActiveOutput->GetOutputCP() : 0;
@@ -70,7 +71,7 @@ bool ScrollConsoleScreenBufferA(THandle, const SMALL_RECT* scroll, const SMALL_R
   return ActiveOutput->Scroll(*scroll, clip, destination, *fill);
 }
 
-bool GetNumberOfConsoleInputEvents(THandle, uint32_t* count) {
+KEY_PATH bool GetNumberOfConsoleInputEvents(THandle, uint32_t* count) {
   if (ActiveInput == nullptr) {
     if (count != nullptr) *count = 0;
     return false;
@@ -79,7 +80,7 @@ bool GetNumberOfConsoleInputEvents(THandle, uint32_t* count) {
   return true;
 }
 
-bool ReadConsoleInputA(THandle, INPUT_RECORD* records, uint32_t length, uint32_t* read) {
+KEY_PATH bool ReadConsoleInputA(THandle, INPUT_RECORD* records, uint32_t length, uint32_t* read) {
   uint32_t n = 0;
   if (ActiveInput != nullptr && records != nullptr) {
     while (n < length && ActiveInput->PendingEvents() > 0 && ActiveInput->ReadEvent(&records[n])) {

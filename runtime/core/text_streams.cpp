@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "core/handleio.h"
+#include "core/key_path.h"
 #include "core/textrec.h"
 
-TextRec Input;
+KEY_PATH_DATA TextRec Input;
 TextRec Output;
 TextRec ErrOutput;
 TextRec StdOut;

@@ -1,5 +1,7 @@
 #include "core/us_keyboard.h"
 
+#include "core/key_path.h"
+
 #include <iterator>
 
 namespace us_keyboard {
@@ -60,7 +62,7 @@ constexpr struct TypingTable {
 
 }  // namespace
 
-bool KeyTyping(uint8_t character, Key* key, bool* shift) {
+KEY_PATH bool KeyTyping(uint8_t character, Key* key, bool* shift) {
   if (character >= std::size(Typing.of) || Typing.of[character].key == nullptr) return false;
   *key = *Typing.of[character].key;
   *shift = Typing.of[character].shift;
@@ -102,7 +104,7 @@ uint8_t ControlCharacter(uint8_t character) {
   return 0;
 }
 
-int KeypadDigitAt(uint8_t scan) {
+KEY_PATH int KeypadDigitAt(uint8_t scan) {
   for (int d = 0; d < 10; ++d) {
     if (KeypadDigitScan[d] == scan) return d;
   }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/console_backend.h"
+#include "core/key_path.h"
 #include "core/posix/decoded_input.h"
 #include "core/posix/restore.h"
 #include "core/posix/restore_signals.h"
@@ -29,9 +30,9 @@ namespace {
 constexpr int QueryTimeoutMs = 300;
 
 StreamOutput TheStreamOutput;
-DecodedInput TheKeys;
+KEY_PATH_DATA DecodedInput TheKeys;
 
-void ActOn(DecodedInput::Outcome outcome) {
+KEY_PATH void ActOn(DecodedInput::Outcome outcome) {
   if (outcome == DecodedInput::Outcome::Interrupt) raise(SIGINT);
   // No key can come any more: the program ends as when its console is
   // closed, with no report.
@@ -40,20 +41,20 @@ void ActOn(DecodedInput::Outcome outcome) {
 
 class ConsoleKeys final : public ConsoleInputBackend {
  public:
-  uint32_t PendingEvents() override {
+  KEY_PATH uint32_t PendingEvents() override {
     ActOn(TheKeys.Take());
     return static_cast<uint32_t>(TheKeys.Count());
   }
-  bool ReadEvent(INPUT_RECORD* record) override { return TheKeys.Pop(record); }
+  KEY_PATH bool ReadEvent(INPUT_RECORD* record) override { return TheKeys.Pop(record); }
   // What has been drawn goes out before the wait.
-  void Wait(uint32_t) override {
+  KEY_PATH void Wait(uint32_t) override {
     if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->FlushPending();
     TheKeys.Wait();
   }
   void Restore() override { restore::RestoreTerminal(); }
 };
 
-ConsoleKeys TheConsoleKeys;
+KEY_PATH_DATA ConsoleKeys TheConsoleKeys;
 
 // One round trip at start-up: where the cursor stands (when the output is
 // the terminal) and whether the terminal speaks the kitty keyboard protocol
@@ -146,7 +147,7 @@ void InitConsolePlatform() {
 
 // The pause between two polls of the input queue: the input backend sleeps
 // until input can be read, so a waiting program uses no processor time.
-void Sleep(uint32_t milliseconds) {
+KEY_PATH void Sleep(uint32_t milliseconds) {
   if (ConsoleInputBackend* input = ActiveInputBackend()) {
     input->Wait(milliseconds);
     return;

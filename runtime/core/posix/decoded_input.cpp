@@ -1,5 +1,6 @@
 #include "core/posix/decoded_input.h"
 
+#include "core/key_path.h"
 #include "core/posix/terminal_device.h"
 
 namespace platform {
@@ -20,7 +21,7 @@ void DecodedInput::End() {
 
 // Each byte gives at most two events (a held byte and itself), so a read
 // asks for no more than half the decoder's room.
-void DecodedInput::Read() {
+KEY_PATH void DecodedInput::Read() {
   bool answersMayHaveCome = false;
   while (!ended_ && mayHaveBytes_ && decoder_.Room() >= 8) {
     if (!readable_) {
@@ -61,14 +62,14 @@ void DecodedInput::Read() {
   if (terminal_ && (answersMayHaveCome || ended_)) terminal::NoteAnswers(decoder_);
 }
 
-DecodedInput::Outcome DecodedInput::Take() {
+KEY_PATH DecodedInput::Outcome DecodedInput::Take() {
   Read();
   if (decoder_.TakeInterrupt()) return Outcome::Interrupt;
   if (ended_ && decoder_.Count() == 0) return Outcome::Ended;
   return Outcome::Keys;
 }
 
-bool DecodedInput::Pop(INPUT_RECORD* record) {
+KEY_PATH bool DecodedInput::Pop(INPUT_RECORD* record) {
   if (record == nullptr) return false;
   KEY_EVENT_RECORD key;
   if (!decoder_.Pop(&key)) return false;
@@ -77,7 +78,7 @@ bool DecodedInput::Pop(INPUT_RECORD* record) {
   return true;
 }
 
-void DecodedInput::Wait() {
+KEY_PATH void DecodedInput::Wait() {
   if (decoder_.Count() > 0 || ended_ || mayHaveBytes_) return;
   int timeout = -1;  // until a byte comes
   uint32_t deadline = 0;

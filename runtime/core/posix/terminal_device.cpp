@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/key_path.h"
 #include "core/posix/restore.h"
 #include "core/terminal/sequences.h"
 
 namespace platform {
 
-TerminalDevice Terminal;
+KEY_PATH_DATA TerminalDevice Terminal;
 
 namespace terminal {
 namespace {

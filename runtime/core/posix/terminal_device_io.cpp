@@ -7,6 +7,7 @@
 
 #include "core/console_backend.h"
 #include "core/frame.h"
+#include "core/key_path.h"
 #include "core/posix/restore_signals.h"
 #include "core/posix/terminal_device.h"
 
@@ -20,7 +21,7 @@ constexpr size_t LeavingChunk = 256;
 
 // Set at the first failure of the console's output: what is written
 // afterwards (the exit's own flush) is dropped without a word.
-bool ConsoleOutputLost = false;
+KEY_PATH_DATA bool ConsoleOutputLost = false;
 // The process has begun to end: a failure of what it still sends changes
 // nothing of how it ends.
 bool Exiting = false;
@@ -58,7 +59,7 @@ int WaitWritable(int fd) {
 
 }  // namespace
 
-int WriteAll(int fd, const char* bytes, size_t count, size_t* written) {
+KEY_PATH int WriteAll(int fd, const char* bytes, size_t count, size_t* written) {
   size_t done = 0;
   int error = 0;
   while (done < count && error == 0) {
@@ -87,7 +88,7 @@ int WriteAll(int fd, const char* bytes, size_t count, size_t* written) {
   return error;
 }
 
-void SendConsoleOutput(int fd, const char* bytes, size_t count) {
+KEY_PATH void SendConsoleOutput(int fd, const char* bytes, size_t count) {
   if (ConsoleOutputLost) return;
   const int error = WriteAll(fd, bytes, count);
   if (error == 0 || Exiting || Terminal.leaving != 0) return;
@@ -102,7 +103,7 @@ void SendConsoleOutput(int fd, const char* bytes, size_t count) {
 
 void BeginExit() { Exiting = true; }
 
-Readiness WaitReadable(int fd, int timeoutMs) {
+KEY_PATH Readiness WaitReadable(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
   const int ready = poll(&p, 1, timeoutMs);
   if (ready > 0) return Readiness::Readable;  // or hung up: the read tells
@@ -110,7 +111,7 @@ Readiness WaitReadable(int fd, int timeoutMs) {
   return Readiness::Failed;
 }
 
-long ReadOnce(int fd, char* bytes, size_t count) {
+KEY_PATH long ReadOnce(int fd, char* bytes, size_t count) {
   const ssize_t got = read(fd, bytes, count);
   if (got > 0) return got;
   if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return 0;

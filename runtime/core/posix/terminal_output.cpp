@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include "core/key_path.h"
 #include "core/posix/platform_inline.h"
 #include "core/posix/restore.h"
 #include "core/posix/terminal_device.h"
@@ -12,9 +13,9 @@ namespace {
 // The screen's cells: zero-filled storage, touched only as far as the
 // screen uses them.
 TerminalScreen::Storage TheScreenStorage;
-int TerminalFd = -1;
+KEY_PATH_DATA int TerminalFd = -1;
 
-void SendToTerminal(const char* bytes, unsigned long count) {
+KEY_PATH void SendToTerminal(const char* bytes, unsigned long count) {
   if (TerminalFd >= 0) terminal::SendConsoleOutput(TerminalFd, bytes, count);
 }
 
@@ -32,12 +33,12 @@ uint32_t CoarseNowMs() {
 
 }  // namespace
 
-constinit TerminalScreen TheTerminalScreen(TheScreenStorage);
-constinit TerminalOutput TheTerminalOutput;
+KEY_PATH_DATA constinit TerminalScreen TheTerminalScreen(TheScreenStorage);
+KEY_PATH_DATA constinit TerminalOutput TheTerminalOutput;
 
 void InstallTerminalOutput(TerminalOutput* terminal) { InstallConsoleBackends(terminal, nullptr); }
 
-void SendHeldBytesIfDue() {
+KEY_PATH void SendHeldBytesIfDue() {
   if (TheTerminalScreen.HoldDue(CoarseNowMs())) TheTerminalScreen.SendWhileDrawing();
 }
 
@@ -94,7 +95,7 @@ uint32_t TerminalOutput::GetOutputCP() { return TheTerminalScreen.OutputCP(); }
 
 bool TerminalOutput::SetOutputCP(uint32_t codePage) { return TheTerminalScreen.SetOutputCP(codePage); }
 
-void TerminalOutput::FlushPending() { TheTerminalScreen.SendAll(); }
+KEY_PATH void TerminalOutput::FlushPending() { TheTerminalScreen.SendAll(); }
 
 // The drawing goes out first; then the bytes, with OPOST off, each lone LF
 // as CR LF, so that it starts a new line as on a console; the screen

@@ -1,5 +1,6 @@
 #include "core/terminal/key_decoder.h"
 
+#include "core/key_path.h"
 #include "core/terminal/cp1252.h"
 #include "core/terminal/key_event.h"
 #include "core/terminal/kitty_keys.h"
@@ -15,14 +16,14 @@ constexpr uint8_t Esc = 0x1B;
 
 KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) {}
 
-void KeyDecoder::Push(const KEY_EVENT_RECORD& event) {
+KEY_PATH void KeyDecoder::Push(const KEY_EVENT_RECORD& event) {
   lastWasCr_ = false;
   if (count_ == QueueCapacity) return;  // the backend keeps room; never overwrite
   queue_[(head_ + count_) % QueueCapacity] = event;
   ++count_;
 }
 
-void KeyDecoder::PushStroke(uint16_t vk, uint16_t scan, uint8_t ch, uint32_t state) {
+KEY_PATH void KeyDecoder::PushStroke(uint16_t vk, uint16_t scan, uint8_t ch, uint32_t state) {
   Push(KeyEvent(vk, scan, ch, state, true));
 }
 
@@ -30,7 +31,7 @@ void KeyDecoder::PushKey(const kb::Key& key, uint8_t ch, uint32_t state, bool do
   Push(KeyEvent(key, ch, state, down));
 }
 
-bool KeyDecoder::Pop(KEY_EVENT_RECORD* event) {
+KEY_PATH bool KeyDecoder::Pop(KEY_EVENT_RECORD* event) {
   if (count_ == 0) return false;
   *event = queue_[head_];
   head_ = (head_ + 1) % QueueCapacity;
@@ -38,7 +39,7 @@ bool KeyDecoder::Pop(KEY_EVENT_RECORD* event) {
   return true;
 }
 
-bool KeyDecoder::TakeInterrupt() {
+KEY_PATH bool KeyDecoder::TakeInterrupt() {
   const bool had = interrupt_;
   interrupt_ = false;
   return had;
@@ -213,7 +214,7 @@ void KeyDecoder::Step(uint8_t byte) {
 }
 
 // A byte outside any sequence.
-void KeyDecoder::Ground(uint8_t byte) {
+KEY_PATH void KeyDecoder::Ground(uint8_t byte) {
   const uint32_t alt = PrefixAlt();
   if (byte == Esc) {
     alt_ = false;
@@ -290,7 +291,7 @@ void KeyDecoder::StringBrokenOff() {
 }
 
 // The key event of a character (a 1252 byte), with any Alt of a prefix.
-void KeyDecoder::Character(uint8_t c, uint32_t extra) {
+KEY_PATH void KeyDecoder::Character(uint8_t c, uint32_t extra) {
   const legacy::Stroke s =
       legacy::CharacterStroke(c, options_.eraseCharacter, options_.lineEndsAreEnter);
   PushStroke(s.vk, s.scan, s.ch, s.state | extra);

@@ -1,5 +1,6 @@
 #include "core/terminal/legacy_keys.h"
 
+#include "core/key_path.h"
 #include "core/platform_records.h"
 
 namespace platform::legacy {
@@ -134,7 +135,7 @@ bool RxvtFinal(uint8_t final, uint32_t* state) {
   }
 }
 
-Stroke CharacterStroke(uint8_t c, uint8_t erase, bool lineEndsAreEnter) {
+KEY_PATH Stroke CharacterStroke(uint8_t c, uint8_t erase, bool lineEndsAreEnter) {
   kb::Key key{};
   bool shift = false;
   if (c == '\r' || (c == '\n' && lineEndsAreEnter)) return Stroke{kb::Enter.vk, kb::Enter.scan, '\r', 0};

@@ -1,5 +1,6 @@
 #include "core/terminal/screen_renderer.h"
 
+#include "core/key_path.h"
 #include "core/terminal/cp1252.h"
 #include "core/terminal/sequences.h"
 
@@ -22,20 +23,20 @@ void ScreenRenderer::Start(int rows, int cols, bool clamped, int rowOffset) {
   attr_ = -1;
 }
 
-void ScreenRenderer::CursorAt(int row, int col) {
+KEY_PATH void ScreenRenderer::CursorAt(int row, int col) {
   row_ = row;
   col_ = col;
   rowKnown_ = colKnown_ = true;
   wrapPending_ = scrollOwed_ = false;
 }
 
-void ScreenRenderer::CursorInRow(int row) {
+KEY_PATH void ScreenRenderer::CursorInRow(int row) {
   row_ = row;
   rowKnown_ = true;
   colKnown_ = wrapPending_ = scrollOwed_ = false;
 }
 
-void ScreenRenderer::WrapPendingIn(int row) {
+KEY_PATH void ScreenRenderer::WrapPendingIn(int row) {
   CursorInRow(row);
   col_ = cols_ - 1;
   wrapPending_ = true;
@@ -45,7 +46,7 @@ void ScreenRenderer::CursorLost() {
   rowKnown_ = colKnown_ = wrapPending_ = scrollOwed_ = false;
 }
 
-uint64_t ScreenRenderer::GlyphCell() const {
+KEY_PATH uint64_t ScreenRenderer::GlyphCell() const {
   if (colKnown_) return Packed(row_, col_);
   if (!wrapPending_) return Nowhere;
   // The wrap brings in a row at the bottom in the colours in force.
@@ -53,7 +54,7 @@ uint64_t ScreenRenderer::GlyphCell() const {
   return row_ < Bottom() ? Packed(row_ + 1, 0) : Nowhere;
 }
 
-void ScreenRenderer::GlyphsWritten(int row, int col) {
+KEY_PATH void ScreenRenderer::GlyphsWritten(int row, int col) {
   if (col == cols_ - 1 && !clamped_) {
     WrapPendingIn(row);
   } else {

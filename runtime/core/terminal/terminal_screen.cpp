@@ -1,5 +1,7 @@
 #include "core/terminal/terminal_screen.h"
 
+#include "core/key_path.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -74,7 +76,7 @@ bool TerminalScreen::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
 
 // ---- The run ----------------------------------------------------------------
 
-void TerminalScreen::Sync() {
+KEY_PATH void TerminalScreen::Sync() {
   if ((runAt_ & Held) != 0) {
     runAt_ -= Held;
     const int row = static_cast<int>(runAt_ >> 16), col = static_cast<int>(runAt_ & 0xFFFF);
@@ -101,7 +103,7 @@ void TerminalScreen::Sync() {
   }
 }
 
-void TerminalScreen::Arm() {
+KEY_PATH void TerminalScreen::Arm() {
   runAt_ = runEnd_ = runFrom_ = ScreenRenderer::Nowhere;
   // On a one-row screen every cell write takes the general way, where the
   // blanking of the row is seen.
@@ -306,7 +308,7 @@ bool TerminalScreen::PlaceCursor(COORD at) {
   return true;
 }
 
-void TerminalScreen::SendAll() {
+KEY_PATH void TerminalScreen::SendAll() {
   Sync();
   // After a run of typed or written glyphs nothing is dirty and the
   // cursor stands behind them already.
