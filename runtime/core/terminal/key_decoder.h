@@ -123,7 +123,8 @@ class KeyDecoder {
   // A string control being read: its introducer, and its first bytes, kept
   // so that it can be given back as the keys it was when no terminator
   // comes (Alt+] typed, then ESC settled by time); past the room it is a
-  // terminal's string for sure and is dropped up to its terminator.
+  // terminal's string for sure and is dropped up to its terminator (or
+  // MaxStringLength).
   uint8_t stringIntroducer_ = 0;
   uint8_t stringHeld_[MaxStringHeld] = {};
   int stringLength_ = 0;  // of those held
