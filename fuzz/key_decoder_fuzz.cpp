@@ -1,6 +1,7 @@
 // Fuzz target: the key decoder on any bytes, with the terminal's options
 // and outstanding queries taken from the first byte.  The same bytes go in
-// once at one instant and once a byte at a time with short gaps: the key
+// once at one instant and once a byte at a time with short gaps (a lone
+// typed character by the short way a terminal read takes): the key
 // events must be the same, no byte may release more events than the
 // decoder promises room for, and nothing is held once the input ends.
 // A third pass with gaps past the ESC timeout checks the same bounds.  And
@@ -113,7 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     atOnce.Feed(data[i], 1000);
     Drain(atOnce, 0, &a);
 
-    split.Feed(data[i], splitNow);
+    // Byte by byte as a terminal read delivers them: a lone typed
+    // character takes the decoder's short way, which must give what Feed
+    // gives.
+    if (!split.FeedPrintable(data[i])) split.Feed(data[i], splitNow);
     splitNow += 20;  // inside the ESC timeout
     split.Tick(splitNow);
     Drain(split, 0, &b);
