@@ -3,20 +3,8 @@
 # independent, at the linker's usual base for this target, so that the
 # addresses of a run-time error report repeat on every run and fit 8
 # hexadecimal digits; qemu-aarch64-static runs them on another machine.
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
 set(RTL_CROSS_PREFIX aarch64-linux-gnu)
-find_program(CMAKE_CXX_COMPILER NAMES ${RTL_CROSS_PREFIX}-g++ REQUIRED)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${RTL_CROSS_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-Ttext-segment=0x400000")
-find_program(RTL_CROSS_EMULATOR qemu-aarch64-static)
-if(RTL_CROSS_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${RTL_CROSS_EMULATOR})
-endif()
+set(RTL_CROSS_TEXT_BASE 0x400000)
+set(RTL_CROSS_QEMU qemu-aarch64-static)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

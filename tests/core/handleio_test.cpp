@@ -15,6 +15,7 @@
 #include "core/handleio.h"
 #include "core/platform.h"
 #include "core/posix/terminal_device.h"
+#include "test_pipe.h"
 
 namespace {
 
@@ -26,29 +27,6 @@ class HandleIo : public ::testing::Test {
     Errno = 0;
   }
   void TearDown() override { InOutRes = 0; }
-};
-
-struct Pipe {
-  int read = -1, write = -1;
-  Pipe() {
-    int fds[2];
-    if (pipe(fds) == 0) {
-      read = fds[0];
-      write = fds[1];
-    }
-  }
-  ~Pipe() {
-    if (read >= 0) close(read);
-    if (write >= 0) close(write);
-  }
-  void CloseRead() {
-    close(read);
-    read = -1;
-  }
-  void CloseWrite() {
-    close(write);
-    write = -1;
-  }
 };
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }

@@ -12,26 +12,12 @@
 
 #include "core/posix/restore.h"
 #include "core/posix/terminal_device.h"
+#include "test_pipe.h"
 
 namespace {
 
 using platform::Terminal;
 using platform::terminal::WriteAll;
-
-struct Pipe {
-  int read = -1, write = -1;
-  Pipe() {
-    int fds[2];
-    if (pipe(fds) == 0) {
-      read = fds[0];
-      write = fds[1];
-    }
-  }
-  ~Pipe() {
-    if (read >= 0) close(read);
-    if (write >= 0) close(write);
-  }
-};
 
 TEST(DeviceWrite, ANonBlockingDescriptorIsWaitedForAndNothingIsDropped) {
   Pipe p;
