@@ -4,6 +4,8 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -205,11 +207,34 @@ void WinePane::WaitForQuiet(Seconds quiet, Seconds deadline) {
   }
 }
 
-void WinePane::Type(const std::string& text) { Tmux("send-keys -t 0 -l -- " + Quote(text)); }
+void WinePane::WaitForRawTerminal(Seconds deadline) {
+  const auto end = Clock::now() + deadline;
+  std::string tty = Tmux("display-message -p -t 0 '#{pane_tty}'");
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+  while (!raw_) {
+    const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      termios mode{};
+      raw_ = tcgetattr(fd, &mode) == 0 && (mode.c_lflag & (ICANON | ECHO)) == 0;
+      close(fd);
+    }
+    if (raw_ || Clock::now() >= end) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
-void WinePane::Press(const std::string& key) { Tmux("send-keys -t 0 " + Quote(key)); }
+void WinePane::Type(const std::string& text) {
+  WaitForRawTerminal();
+  Tmux("send-keys -t 0 -l -- " + Quote(text));
+}
+
+void WinePane::Press(const std::string& key) {
+  WaitForRawTerminal();
+  Tmux("send-keys -t 0 " + Quote(key));
+}
 
 void WinePane::SendBytes(const std::string& bytes) {
+  WaitForRawTerminal();
   std::string hex;
   char digits[4];
   for (unsigned char c : bytes) {

@@ -74,10 +74,16 @@ class WinePane {
 
  private:
   std::string Tmux(const std::string& arguments);
+  // Waits, once, until wine's console has put the pane's terminal into raw
+  // mode.  It may show the program's first output before that: keys typed
+  // in between would be echoed by the terminal itself and their Enter
+  // delivered as a line feed, which the program does not take as Enter.
+  void WaitForRawTerminal(Seconds deadline = Seconds(20));
 
   std::string socket_;
   std::string status_;  // the file that receives the exit status
   int watcher_ = -1;    // the process that ends the server should we die
+  bool raw_ = false;    // the pane's terminal was seen in raw mode
 };
 
 }  // namespace winetest
