@@ -14,11 +14,14 @@ namespace x11test {
 VirtualDisplay::VirtualDisplay(const std::string& logPath) {
   // The server writes the number of the display it took to -displayfd once
   // it accepts connections, so parallel tests never race for a number.
+  // Auto-repeat is off: on a loaded machine the release of a key that a
+  // test presses can come later than the repeat delay, and the key would
+  // arrive twice.
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   fcntl(fds[1], F_SETFD, 0);
   server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                   "-nolisten", "tcp", "-noreset"},
+                   "-nolisten", "tcp", "-noreset", "-r"},
                   {}, logPath, fds[1]);
   close(fds[1]);
   std::string number;
