@@ -208,10 +208,11 @@ void WinePane::WaitForQuiet(Seconds quiet, Seconds deadline) {
 }
 
 void WinePane::WaitForRawTerminal(Seconds deadline) {
+  if (raw_) return;
   const auto end = Clock::now() + deadline;
   std::string tty = Tmux("display-message -p -t 0 '#{pane_tty}'");
   while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
-  while (!raw_) {
+  for (;;) {
     const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd >= 0) {
       termios mode{};
