@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "pty_screen.h"
 
@@ -15,6 +17,15 @@ namespace {
 
 void ExpectTermiosGivenBack(const PtyScreen& screen) {
   EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
+}
+
+// The rows that show something, top to bottom.
+std::vector<std::string> Shown(const PtyScreen& screen) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < screen.Rows(); ++row) {
+    if (!screen.Row(row).empty()) rows.push_back(screen.Row(row));
+  }
+  return rows;
 }
 
 // After the exit: every answer still held by the terminal has gone out,
@@ -64,21 +75,46 @@ TEST(StalledTerminal, ATerminalClosedWhileTheProgramDrawsEndsItAsAClosedConsole)
   EXPECT_EQ(screen.ExitCode(), 0);
 }
 
-TEST(StalledTerminal, InputThatCannotBeWaitedForEndsTheProgram) {
-  // ulimit -n 0: no descriptor may be polled.  The program must not spin:
-  // it ends as when its console is closed, and asks the terminal nothing
-  // whose answer it could not read.
-  PtyScreen screen;
-  Options options;
-  options.openFiles = 0;
-  ASSERT_TRUE(screen.Start(BinPath("perimeter"), options)) << screen.Error();
-  ASSERT_TRUE(screen.WaitForText("Enter width ="));
-  ASSERT_TRUE(screen.WaitForExit());
-  EXPECT_EQ(screen.ExitCode(), 0);
-  EXPECT_EQ(screen.DeviceQueries(), 0);
-  ExpectTermiosGivenBack(screen);
-  EXPECT_TRUE(screen.PrivateModes()[7]) << "autowrap on again";
-  ExpectNoAnswerLeft(screen);
+TEST(StalledTerminal, InputThatCannotBeWaitedForIsStillReadToItsEnd) {
+  // ulimit -n 0: no descriptor may be polled.  The keys are read all the
+  // same (by blocking reads), typed or from a pipe: the dialogue goes on,
+  // and the token that is no number ends it with its report and 106.  The
+  // terminal is asked nothing whose answer could not be waited for.
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "keys typed" : "keys from a pipe");
+    PtyScreen screen;
+    Options options;
+    options.openFiles = 0;
+    if (!typed) options.stdinFrom = Stream::Pipe;
+    ASSERT_TRUE(screen.Start(BinPath("perimeter"), options)) << screen.Error();
+    if (typed) {
+      ASSERT_TRUE(screen.WaitForText("Enter width ="));
+      screen.Send("5\r");
+      ASSERT_TRUE(screen.WaitForText("Enter height ="));
+      screen.Send("3\r");
+      ASSERT_TRUE(screen.WaitForText("Perimeter = 16"));
+      screen.Send("k");
+      ASSERT_TRUE(screen.WaitFor([&] { return Shown(screen).size() == 4; })) << screen.Text();
+      screen.Send("x\r");
+    } else {
+      screen.SendStdin("5\n3\nkx\n");
+      screen.CloseStdin();
+    }
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.ExitCode(), 106);
+    // Unasked, the cursor is taken to be at the start of the bottom row.
+    const std::vector<std::string> rows = Shown(screen);
+    ASSERT_GE(rows.size(), 5u) << screen.Text();
+    EXPECT_EQ(rows[0], "Enter width =  5");
+    EXPECT_EQ(rows[1], "Enter height =  3");
+    EXPECT_EQ(rows[2], "Perimeter = 16");
+    EXPECT_EQ(rows[3], "Enter width =  x");
+    EXPECT_EQ(rows[4].rfind("Runtime error 106 at $", 0), 0u) << screen.Text();
+    EXPECT_EQ(screen.DeviceQueries(), 0);
+    ExpectTermiosGivenBack(screen);
+    EXPECT_TRUE(screen.PrivateModes()[7]) << "autowrap on again";
+    ExpectNoAnswerLeft(screen);
+  }
 }
 
 TEST(StalledTerminal, ATerminalOpenedWriteOnlyIsAskedWhereItsAnswersCanBeRead) {

@@ -1,9 +1,31 @@
 #include "core/posix/decoded_input.h"
 
+#include <sys/ioctl.h>
+#include <time.h>
+
 #include "core/key_path.h"
 #include "core/posix/terminal_device.h"
 
 namespace platform {
+namespace {
+
+constexpr int EventsPerByte = KeyDecoder::MaxEventsPerByte;
+// Without poll, a held byte's deadline is watched in steps this long.
+constexpr long WithoutPollStepMs = 5;
+
+// How many bytes wait to be read on fd, without waiting; -1 when the
+// descriptor cannot tell.
+int BytesWaiting(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+void SleepMs(long milliseconds) {
+  timespec pause{0, milliseconds * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+}  // namespace
 
 void DecodedInput::Start(int fd, const KeyDecoderOptions& options, bool terminal) {
   fd_ = fd;
@@ -11,6 +33,8 @@ void DecodedInput::Start(int fd, const KeyDecoderOptions& options, bool terminal
   ended_ = false;
   mayHaveBytes_ = true;
   readable_ = false;
+  pollRefused_ = false;
+  waitingStart_ = waitingEnd_ = 0;
   decoder_ = KeyDecoder(options);
 }
 
@@ -19,53 +43,87 @@ void DecodedInput::End() {
   mayHaveBytes_ = false;
 }
 
-// Each byte gives at most two events (a held byte and itself), so a read
-// asks for no more than half the decoder's room.
-KEY_PATH void DecodedInput::Read() {
+// One read into the bytes waiting for the decoder, made only where it
+// cannot block; false when nothing was read.
+KEY_PATH bool DecodedInput::ReadBytes() {
+  size_t room = sizeof waiting_;
+  if (pollRefused_) {
+    // Nothing can be waited for: what is there is counted instead.
+    const int there = BytesWaiting(fd_);
+    mayHaveBytes_ = false;
+    if (there <= 0) return false;
+    if (static_cast<size_t>(there) < room) room = static_cast<size_t>(there);
+  } else if (!readable_) {
+    const terminal::Readiness ready = terminal::WaitReadable(fd_, 0);
+    if (ready == terminal::Readiness::Failed) {
+      pollRefused_ = true;
+      return ReadBytes();
+    }
+    if (ready == terminal::Readiness::NotYet) {
+      mayHaveBytes_ = false;
+      return false;
+    }
+  }
+  readable_ = false;
+  const long got = terminal::ReadOnce(fd_, waiting_, room);
+  if (got == terminal::ReadEnded) {
+    End();  // end of input, a hang-up, or input that cannot be read
+    return false;
+  }
+  // A read that got less than it asked for took all there was.
+  if (static_cast<size_t>(got) < room) mayHaveBytes_ = false;
+  waitingStart_ = 0;
+  waitingEnd_ = static_cast<int>(got);
+  waitingStamped_ = false;
+  return got > 0;
+}
+
+// Gives the decoder what has been read, as far as its queue has room for
+// the most events each byte may release.
+KEY_PATH void DecodedInput::FeedWaiting() {
   bool answersMayHaveCome = false;
-  while (!ended_ && mayHaveBytes_ && decoder_.Room() >= 8) {
-    if (!readable_) {
-      const terminal::Readiness ready = terminal::WaitReadable(fd_, 0);
-      if (ready == terminal::Readiness::Failed) {
-        End();
-        break;
-      }
-      if (ready == terminal::Readiness::NotYet) {
-        mayHaveBytes_ = false;
-        break;
-      }
-    }
-    readable_ = false;
-    char bytes[64];
-    const size_t half = static_cast<size_t>(decoder_.Room() / 2);
-    const size_t room = half < sizeof bytes ? half : sizeof bytes;
-    const long got = terminal::ReadOnce(fd_, bytes, room);
-    if (got == terminal::ReadEnded) {
-      End();  // end of input, a hang-up, or input that cannot be read
-      break;
-    }
+  for (;;) {
+    if (Waiting() == 0 && (ended_ || !mayHaveBytes_ || decoder_.Room() < EventsPerByte || !ReadBytes())) break;
     // A lone typed character is its key at once, with no clock read; it
     // can be no part of an answer.
-    const bool typed = got == 1 && decoder_.FeedPrintable(static_cast<uint8_t>(bytes[0]));
-    if (got > 0 && !typed) {
-      decoder_.Feed(bytes, static_cast<size_t>(got), terminal::NowMs());
-      answersMayHaveCome = true;
+    if (Waiting() == 1 && decoder_.FeedPrintable(static_cast<uint8_t>(waiting_[waitingStart_]))) {
+      ++waitingStart_;
+      continue;
     }
-    // A read that got less than it asked for took all there was.
-    if (static_cast<size_t>(got) < room) mayHaveBytes_ = false;
+    const int fits = decoder_.Room() / EventsPerByte;
+    if (fits == 0) break;
+    const int count = Waiting() < fits ? Waiting() : fits;
+    // The bytes of one read came together, however late the last of them
+    // is fed: they all carry the time of the first feed.
+    if (!waitingStamped_) {
+      waitingMs_ = terminal::NowMs();
+      waitingStamped_ = true;
+    }
+    decoder_.Feed(waiting_ + waitingStart_, static_cast<size_t>(count), waitingMs_);
+    waitingStart_ += count;
+    answersMayHaveCome = true;
   }
-  // The clock is read only while a byte is held.
-  if (decoder_.Holding(nullptr)) decoder_.Tick(terminal::NowMs());
-  if (ended_) decoder_.Finish();
   // Answers that came late are answers, and no longer due; they come only
   // with bytes.
-  if (terminal_ && (answersMayHaveCome || ended_)) terminal::NoteAnswers(decoder_);
+  if (terminal_ && answersMayHaveCome) terminal::NoteAnswers(decoder_);
+}
+
+KEY_PATH void DecodedInput::Read() {
+  FeedWaiting();
+  // What is held is settled only where what it releases fits; the clock
+  // is read only while a byte is held.
+  if (Waiting() > 0 || decoder_.Room() < EventsPerByte) return;
+  if (decoder_.Holding(nullptr)) decoder_.Tick(terminal::NowMs());
+  if (ended_) {
+    decoder_.Finish();
+    if (terminal_) terminal::NoteAnswers(decoder_);
+  }
 }
 
 KEY_PATH DecodedInput::Outcome DecodedInput::Take() {
   Read();
   if (decoder_.TakeInterrupt()) return Outcome::Interrupt;
-  if (ended_ && decoder_.Count() == 0) return Outcome::Ended;
+  if (ended_ && decoder_.Count() == 0 && Waiting() == 0 && !decoder_.Holding(nullptr)) return Outcome::Ended;
   return Outcome::Keys;
 }
 
@@ -78,8 +136,36 @@ KEY_PATH bool DecodedInput::Pop(INPUT_RECORD* record) {
   return true;
 }
 
+// The wait where the descriptor cannot be polled: while a byte is held,
+// until its deadline or until bytes are there; otherwise a blocking read,
+// which is the wait for the next key and tells the end of input.
+void DecodedInput::WaitWithoutPoll() {
+  uint32_t deadline = 0;
+  if (decoder_.Holding(&deadline)) {
+    while (static_cast<int32_t>(deadline - terminal::NowMs()) > 0) {
+      if (BytesWaiting(fd_) != 0) break;
+      SleepMs(WithoutPollStepMs);
+    }
+    mayHaveBytes_ = true;
+    return;
+  }
+  const long got = terminal::ReadOnce(fd_, waiting_, sizeof waiting_);
+  if (got == terminal::ReadEnded) {
+    End();
+    return;
+  }
+  waitingStart_ = 0;
+  waitingEnd_ = static_cast<int>(got);
+  waitingStamped_ = false;
+  mayHaveBytes_ = true;
+}
+
 KEY_PATH void DecodedInput::Wait() {
-  if (decoder_.Count() > 0 || ended_ || mayHaveBytes_) return;
+  if (decoder_.Count() > 0 || ended_ || mayHaveBytes_ || Waiting() > 0) return;
+  if (pollRefused_) {
+    WaitWithoutPoll();
+    return;
+  }
   int timeout = -1;  // until a byte comes
   uint32_t deadline = 0;
   if (decoder_.Holding(&deadline)) {
@@ -91,7 +177,9 @@ KEY_PATH void DecodedInput::Wait() {
       mayHaveBytes_ = readable_ = true;
       break;
     case terminal::Readiness::Failed:
-      End();  // input that cannot be waited for cannot be read
+      // Input that cannot be waited for is still read: by a blocking read.
+      pollRefused_ = true;
+      WaitWithoutPoll();
       break;
     case terminal::Readiness::NotYet:
       break;

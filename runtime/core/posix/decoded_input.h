@@ -6,7 +6,14 @@
 //
 // Asking for events never blocks and makes a system call only where bytes
 // may be waiting: after a wait that said so, or a read that filled all it
-// asked for.  A key thus costs one wait and one read.
+// asked for.  A key thus costs one wait and one read.  The decoder is given
+// a byte only while its queue has room for the most events one byte can
+// release; what has been read and does not fit yet waits here, in order.
+//
+// Where the system refuses to wait for the descriptor (poll fails, as it
+// does when no descriptor may be open), the bytes waiting are counted
+// instead (FIONREAD) and the wait for a key is a blocking read, so that the
+// keys are still read, up to the real end of input.
 #pragma once
 
 #include <cstdint>
@@ -44,13 +51,24 @@ class DecodedInput {
 
  private:
   void Read();
+  bool ReadBytes();
+  void FeedWaiting();
+  void WaitWithoutPoll();
   void End();
+  int Waiting() const { return waitingEnd_ - waitingStart_; }
 
   int fd_ = 0;
   bool terminal_ = false;
   bool ended_ = false;
   bool mayHaveBytes_ = true;  // unknown, or a read filled all it asked for
   bool readable_ = false;     // the last wait said bytes are there
+  bool pollRefused_ = false;  // the descriptor cannot be polled
+  // Read, not yet given to the decoder.
+  char waiting_[64] = {};
+  int waitingStart_ = 0;
+  int waitingEnd_ = 0;
+  bool waitingStamped_ = false;
+  uint32_t waitingMs_ = 0;  // when they came, once asked
   KeyDecoder decoder_;
 };
 
