@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 
 using platform::KEY_EVENT_RECORD;
-using platform::KeyDecoder;
+using terminal::KeyDecoder;
 
 void Require(bool condition) {
   if (!condition) std::abort();
@@ -41,9 +41,9 @@ void Drain(KeyDecoder& decoder, int countBefore, std::vector<KEY_EVENT_RECORD>* 
 }
 
 void NoteQueries(KeyDecoder& decoder, uint8_t mode) {
-  if (mode & 0x10) decoder.NoteQuerySent(platform::Query::CursorPosition);
-  if (mode & 0x20) decoder.NoteQuerySent(platform::Query::KeyboardFlags);
-  if (mode & 0x40) decoder.NoteQuerySent(platform::Query::DeviceAttributes);
+  if (mode & 0x10) decoder.NoteQuerySent(terminal::Query::CursorPosition);
+  if (mode & 0x20) decoder.NoteQuerySent(terminal::Query::KeyboardFlags);
+  if (mode & 0x40) decoder.NoteQuerySent(terminal::Query::DeviceAttributes);
 }
 
 void Finish(KeyDecoder& decoder, std::vector<KEY_EVENT_RECORD>* out) {
@@ -68,7 +68,7 @@ constexpr const char* Foreign[] = {
 // The keys of the bytes with a foreign input put in after the first `at`
 // of them, if the decoder holds nothing there, against those without it.
 void CheckForeignInputChangesNoKey(const uint8_t* data, size_t size, size_t at, const char* foreign,
-                                   const platform::KeyDecoderOptions& options) {
+                                   const terminal::KeyDecoderOptions& options) {
   KeyDecoder plain(options), mixed(options);
   std::vector<KEY_EVENT_RECORD> a, b;
   for (size_t i = 0; i < at; ++i) {
@@ -97,7 +97,7 @@ void CheckForeignInputChangesNoKey(const uint8_t* data, size_t size, size_t at, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t mode = data[0];
-  platform::KeyDecoderOptions options;
+  terminal::KeyDecoderOptions options;
   options.eraseCharacter = (mode & 1) != 0 ? 0x08 : 0x7F;
   options.lineEndsAreEnter = (mode & 2) != 0;
   options.interruptCharacter = (mode & 4) != 0 ? 3 : -1;
@@ -137,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t kinds = sizeof Foreign / sizeof Foreign[0];
     CheckForeignInputChangesNoKey(data, size, data[0] % (size + 1), Foreign[size % kinds], options);
   }
-  for (platform::Query q : {platform::Query::CursorPosition, platform::Query::KeyboardFlags,
-                            platform::Query::DeviceAttributes}) {
+  for (terminal::Query q : {terminal::Query::CursorPosition, terminal::Query::KeyboardFlags,
+                            terminal::Query::DeviceAttributes}) {
     Require(atOnce.Outstanding(q) == split.Outstanding(q));
   }
   return 0;

@@ -12,7 +12,7 @@
 #include <string>
 
 
-#include "core/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ bool IsFinal(uint8_t b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static constexpr char Parameter[] = "0123456789:;";  // digits and ':' ';' map to themselves
-  platform::KeyDecoderOptions options;
+  terminal::KeyDecoderOptions options;
   options.interruptCharacter = 3;
-  platform::KeyDecoder decoder(options);
+  terminal::KeyDecoder decoder(options);
   std::string sequence = "\x1b[";
   uint32_t now = 0;
   for (size_t i = 0; i < size; ++i) {

@@ -15,7 +15,7 @@
 
 #include "console/crt.h"
 #include "core/readint.h"
-#include "core/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "memory_console.h"
 
 namespace {
@@ -30,7 +30,7 @@ struct Feeder {
   const uint8_t* data;
   size_t size;
   size_t at;
-  platform::KeyDecoder decoder;
+  terminal::KeyDecoder decoder;
   uint32_t now;
   bool done;
 };
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::optional<Feeder> feeder;
   screen.emplace(columns, rows, window, 7, platform::COORD{0, 0});
   keyboard.emplace();
-  feeder.emplace(Feeder{data + 2, size - 2, 0, platform::KeyDecoder{}, 0, false});
+  feeder.emplace(Feeder{data + 2, size - 2, 0, terminal::KeyDecoder{}, 0, false});
   TheFeeder = &*feeder;
   keyboard->SetIdleHook(FeedKeys, nullptr);
   platform::InstallMemoryConsole(*screen, *keyboard);

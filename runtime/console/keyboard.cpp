@@ -9,7 +9,7 @@
 // one is the first key of the other.
 #include "console/crt.h"
 #include "core/key_path.h"
-#include "core/us_keyboard.h"
+#include "terminal/us_keyboard.h"
 
 KEY_PATH_DATA uint8_t ScanCode = 0;
 KEY_PATH_DATA bool SpecialKey = false;
@@ -38,7 +38,7 @@ namespace {
 constexpr uint32_t AltPressed = platform::RIGHT_ALT_PRESSED | platform::LEFT_ALT_PRESSED;
 constexpr uint32_t CtrlPressed = platform::RIGHT_CTRL_PRESSED | platform::LEFT_CTRL_PRESSED;
 
-namespace vk = us_keyboard::vk;
+namespace vk = terminal::us_keyboard::vk;
 
 bool InRange(uint8_t value, uint8_t low, uint8_t high) { return value >= low && value <= high; }
 
@@ -66,7 +66,7 @@ bool TakePress(const platform::KEY_EVENT_RECORD& key) {
     ScanCode = character;
   }
 
-  const int digit = us_keyboard::KeypadDigitAt(scan);
+  const int digit = terminal::us_keyboard::KeypadDigitAt(scan);
   if (altHeld && digit >= 0) {
     DoingNumChars = true;
     DoingNumCode = static_cast<uint8_t>(DoingNumCode * 10 + digit);

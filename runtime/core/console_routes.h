@@ -1,6 +1,6 @@
 // The console output operations that the driver makes for every character
 // or every call, as the dispatch (console_dispatch.cpp) routes them to the
-// active output backend.  A backend's platform_inline.h provides these
+// active output backend.  A backend's console_output_inline.h provides these
 // operations of the platform interface: by forwarding to the routes, or by
 // short paths of its own that fall back on them.
 #pragma once
@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "core/platform_records.h"
-#include "core/textrec.h"
 
 namespace platform::dispatch {
 

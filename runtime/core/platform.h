@@ -4,11 +4,11 @@
 // the operations keep the names of the console services they stand for.
 //
 // Backends (chosen once at start-up from what each standard handle is):
-//   terminal  a POSIX terminal (posix/)
-//   stream    standard input or output redirected to a pipe or file (posix/)
+//   terminal  a POSIX terminal (backends/posix/)
+//   stream    standard input or output redirected to a pipe or file (backends/posix/)
 //   memory    an in-process console for tests (tests/support/memory_console.h)
-//   windows   the real console services of the 32-bit Windows build (win32/)
-//   web       the page's console of the wasm build (web/)
+//   windows   the real console services of the 32-bit Windows build (backends/win32/)
+//   web       the page's console of the wasm build (backends/web/)
 //
 // The declarations of the records come before any platform header is seen,
 // so a backend that includes the system's own headers after this one may use
@@ -20,14 +20,10 @@
 #include "core/platform_records.h"
 #include "core/textrec.h"
 
-// The operations the console driver makes for every character or every
-// call come from the backend: GetStdHandle, GetACP, GetConsoleOutputCP,
-// SetConsoleOutputCP, GetConsoleScreenBufferInfo, SetConsoleCursorPosition,
-// WriteConsoleOutputCharacterA and WriteConsoleOutputAttribute.  Its
-// platform_inline.h, found through the backend's folder on the include path,
-// provides them inline where it has short paths for them, and otherwise
-// forwards them to the dispatch (console_routes.h).
-#include "platform_inline.h"
+// The operations the console driver makes for every character or every call
+// come from the backend of this build, inline where it has short paths for
+// them (backends/console_output.h says which and how).
+#include "backends/console_output.h"
 
 namespace platform {
 
@@ -40,7 +36,7 @@ uint32_t GetLastError();
 bool GetConsoleMode(THandle handle, uint32_t* mode);
 bool CloseHandle(THandle handle);
 
-// ---- Console output (besides those of platform_inline.h) ------------------
+// ---- Console output (besides those of backends/console_output.h) ----------
 
 bool GetConsoleCursorInfo(THandle output, CONSOLE_CURSOR_INFO* info);
 bool ScrollConsoleScreenBufferA(THandle output, const SMALL_RECT* scroll, const SMALL_RECT* clip,

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// An operating-system handle: a file descriptor on POSIX and in the page, a
+// console or file handle's value on Windows.
+using THandle = int32_t;
+
 namespace platform {
 
 // ---- Records ---------------------------------------------------------------

@@ -10,9 +10,8 @@
 
 #include <cstdint>
 
+#include "core/platform_records.h"
 #include "core/types.h"
-
-using THandle = int32_t;  // operating-system handle (a file descriptor here)
 
 struct TextRec;
 // A hook's result is ignored by every caller; failures go to InOutRes.

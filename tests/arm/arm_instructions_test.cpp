@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/posix/fault_instructions_arm.h"
+#include "backends/posix/faults/fault_instructions_arm.h"
 
 namespace {
 

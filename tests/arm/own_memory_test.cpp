@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/posix/own_memory.h"
+#include "backends/posix/faults/own_memory.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/frame.h"
 #include "core/handleio.h"
 #include "core/platform.h"
-#include "core/posix/terminal_device.h"
+#include "backends/posix/terminal_device.h"
 #include "test_pipe.h"
 
 namespace {
@@ -243,10 +243,10 @@ TEST_F(HandleIo, AWriteToTheTerminalSendsTheConsoleDrawingFirst) {
   int savedStderr = dup(2);
   dup2(slave, 2);
   // The terminal device is told at start-up which standard handles are it.
-  platform::Terminal.isTerminal[2] = true;
+  platform::posix::Terminal.isTerminal[2] = true;
   uint32_t written = 0;
   EXPECT_TRUE(platform::WriteFile(2, "report", 6, &written));
-  platform::Terminal.isTerminal[2] = false;
+  platform::posix::Terminal.isTerminal[2] = false;
   dup2(savedStderr, 2);
   close(savedStderr);
   EXPECT_EQ(written, 6u);

@@ -4,7 +4,7 @@
 // a scroll moves a rectangle and fills what it uncovers inside the clip.
 #include "memory_console.h"
 
-#include "core/us_keyboard.h"
+#include "terminal/us_keyboard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -220,9 +220,9 @@ bool MemoryKeyboard::Press(uint16_t virtualKey, uint16_t scanCode, char characte
 bool MemoryKeyboard::Type(const char* text) {
   for (; *text != '\0'; ++text) {
     // The key that types the character on a US keyboard; none for others.
-    us_keyboard::Key key{};
+    terminal::us_keyboard::Key key{};
     bool shift = false;
-    if (!us_keyboard::KeyTyping(static_cast<uint8_t>(*text), &key, &shift)) key = {};
+    if (!terminal::us_keyboard::KeyTyping(static_cast<uint8_t>(*text), &key, &shift)) key = {};
     if (!Press(key.vk, key.scan, *text, shift ? SHIFT_PRESSED : 0)) return false;
   }
   return true;

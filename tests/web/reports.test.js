@@ -121,7 +121,7 @@ describe('run-time errors in the page', {skip: skip || false}, () => {
 
 // The line of the test program that divides.
 function divisionLine() {
-  const source = fileURLToPath(new URL('wasm/fault_cases.cpp', import.meta.url));
+  const source = fileURLToPath(new URL('target/fault_cases.cpp', import.meta.url));
   const lines = execFileSync('cat', [source], {encoding: 'utf8'}).split('\n');
   return lines.findIndex((line) => line.includes('the division case')) + 1;
 }

@@ -1,0 +1,164 @@
+// The choice of the console backends, once at start-up, from what the
+// standard handles are: standard output on a terminal is drawn by the
+// terminal backend, anything else (pipe, file, the null device) is the
+// teletype stream; standard input on a terminal is decoded from raw input,
+// anything else is read byte by byte as key presses.  A test that installed
+// its own backends before start-up keeps them.
+//
+// The keys come from one decoded input either way; what it reports is
+// acted on here: the end of the keys ends the program as when its console
+// is closed, and the interrupt key interrupts as the terminal's own
+// interrupt character does.
+#include <errno.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "core/console_backend.h"
+#include "core/key_path.h"
+#include "backends/posix/decoded_input.h"
+#include "backends/posix/restore.h"
+#include "backends/posix/restore_signals.h"
+#include "backends/posix/stream_output.h"
+#include "backends/posix/terminal_device.h"
+#include "backends/posix/terminal_output.h"
+#include "terminal/sequences.h"
+
+namespace platform {
+
+// The interface's operations, carried out by this backend's own parts.
+using namespace posix;
+namespace {
+
+constexpr int QueryTimeoutMs = 300;
+
+StreamOutput TheStreamOutput;
+KEY_PATH_DATA DecodedInput TheKeys;
+
+KEY_PATH void ActOn(DecodedInput::Outcome outcome) {
+  if (outcome == DecodedInput::Outcome::Interrupt) raise(SIGINT);
+  // No key can come any more: the program ends as when its console is
+  // closed, with no report.
+  if (outcome == DecodedInput::Outcome::Ended) ExitProcess(0);
+}
+
+class ConsoleKeys final : public ConsoleInputBackend {
+ public:
+  KEY_PATH uint32_t PendingEvents() override {
+    ActOn(TheKeys.Take());
+    return static_cast<uint32_t>(TheKeys.Count());
+  }
+  KEY_PATH bool ReadEvent(INPUT_RECORD* record) override { return TheKeys.Pop(record); }
+  // What has been drawn goes out before the wait.
+  KEY_PATH void Wait(uint32_t) override {
+    if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->FlushPending();
+    TheKeys.Wait();
+  }
+  void Restore() override { restore::RestoreTerminal(); }
+};
+
+KEY_PATH_DATA ConsoleKeys TheConsoleKeys;
+
+// One round trip at start-up: where the cursor stands (when the output is
+// the terminal) and whether the terminal speaks the kitty keyboard protocol
+// (when the keys come from it); a second one where the cursor is in the
+// last column, which the terminal may also answer while it waits to wrap
+// (in a window of one or two columns the second answer would not tell).
+// Keys typed before the answers go to the input in order.
+device::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal, int cols) {
+  terminal::KeyDecoder scratch;
+  terminal::KeyDecoder& keys = inputIsTerminal ? TheKeys.Decoder() : scratch;
+  device::Answers answers = device::QueryTerminal(keys, QueryTimeoutMs, outputIsTerminal, inputIsTerminal);
+  if (answers.cursorKnown && cols > 2 && answers.col == cols - 1) {
+    device::SettleLastColumn(keys, QueryTimeoutMs, cols, &answers);
+  }
+  return answers;
+}
+
+}  // namespace
+
+void InitConsolePlatform() {
+  const bool chooseOutput = ActiveOutputBackend() == nullptr;
+  const bool chooseInput = ActiveInputBackend() == nullptr;
+  if (!chooseOutput && !chooseInput) return;
+  const bool outputIsTerminal = chooseOutput && isatty(STDOUT_FILENO) == 1;
+  const bool inputIsTerminal = chooseInput && isatty(STDIN_FILENO) == 1;
+
+  if (device::OpenDevice(inputIsTerminal, outputIsTerminal)) {
+    InstallRestoreSignals();
+    const device::SpecialCharacters special = device::EnterRawMode();
+    if (inputIsTerminal) {
+      terminal::KeyDecoderOptions options;
+      options.eraseCharacter = special.erase;
+      options.interruptCharacter = special.interrupt;
+      TheKeys.Start(STDIN_FILENO, options, true);
+    }
+    // Alt as an ESC prefix, and the keypad in application mode, where it
+    // tells keypad Enter and slash from the main keys.
+    restore::SetMode(terminal::seq::MetaSendsEscape, terminal::seq::MetaSendsEscapeOff);
+    restore::SetMode(terminal::seq::KeypadApplication, terminal::seq::KeypadNumeric);
+    if (outputIsTerminal) {
+      restore::SetMode(nullptr, terminal::seq::DefaultColours);
+      // Autowrap on, as the drawing takes it (it is the terminals' default).
+      restore::SetMode(terminal::seq::AutowrapOn, nullptr);
+    }
+    // The cursor is asked of the terminal the output is drawn on.
+    const bool askCursor = outputIsTerminal && device::IsTerminalHandle(STDOUT_FILENO);
+    const device::Size size = device::WindowSize();
+    const device::Answers answers = AskTerminal(inputIsTerminal, askCursor, size.cols);
+    // Key releases, left and right modifiers and the keypad apart from the
+    // cursor block, where the terminal can report them.
+    if (inputIsTerminal && answers.keyboardProtocol) {
+      restore::SetMode(terminal::seq::KeyboardFlagsPush, terminal::seq::KeyboardFlagsPop);
+      // Ctrl+C is then a key sequence, not the terminal's interrupt: it is
+      // looked for while the program draws, too.
+      TheTerminalOutput.SetWhileDrawing([] {
+        if (TheKeys.Interrupted()) raise(SIGINT);
+      });
+    }
+    if (outputIsTerminal) {
+      // Without an answer the program starts at the left edge of a fresh
+      // line, taken as the bottom row: the first drawing moves there.
+      int row = size.rows - 1, col = 0;
+      if (answers.cursorKnown) {
+        row = answers.row;
+        col = answers.col;
+      } else {
+        device::WriteAll(STDOUT_FILENO, terminal::seq::FreshLine, sizeof terminal::seq::FreshLine - 1);
+      }
+      TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, answers.cursorKnown);
+    }
+  }
+  if (chooseOutput) {
+    if (outputIsTerminal) {
+      InstallTerminalOutput(&TheTerminalOutput);
+    } else {
+      TheStreamOutput.Start(STDOUT_FILENO);
+      InstallConsoleBackends(&TheStreamOutput, nullptr);
+    }
+  }
+  if (chooseInput) {
+    if (!inputIsTerminal) {
+      terminal::KeyDecoderOptions options;
+      options.eraseCharacter = 0x08;  // a BS byte is Backspace, DEL the other
+      options.lineEndsAreEnter = true;
+      TheKeys.Start(STDIN_FILENO, options, false);
+    }
+    InstallConsoleBackends(nullptr, &TheConsoleKeys);
+  }
+}
+
+// The pause between two polls of the input queue: the input backend sleeps
+// until input can be read, so a waiting program uses no processor time.
+KEY_PATH void Sleep(uint32_t milliseconds) {
+  if (ConsoleInputBackend* input = ActiveInputBackend()) {
+    input->Wait(milliseconds);
+    return;
+  }
+  timespec pause{static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace platform

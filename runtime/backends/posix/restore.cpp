@@ -1,0 +1,141 @@
+#include "backends/posix/restore.h"
+
+#include <signal.h>
+#include <time.h>
+
+#include "backends/posix/terminal_device.h"
+#include "terminal/sequences.h"
+
+namespace platform::posix::restore {
+namespace {
+
+// After the answers that are due, what the terminal sends within
+// AnswerQuietMs of the last byte still belongs to them (a terminal that
+// answers twice), for at most AnswerTailMs.
+constexpr int AnswerQuietMs = 30;
+constexpr long AnswerTailMs = 100;
+
+unsigned long Length(const char* s) {
+  unsigned long n = 0;
+  while (s[n] != '\0') ++n;
+  return n;
+}
+
+long NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+// Sends every `off` (undo, newest first) or every `on`, in one write.
+void SendModes(bool undo) {
+  if (Terminal.outputFd < 0) return;
+  char bytes[256];
+  unsigned long n = 0;
+  for (int k = 0; k < Terminal.modeCount; ++k) {
+    const TerminalDevice::Mode& mode = Terminal.modes[undo ? Terminal.modeCount - 1 - k : k];
+    const char* text = undo ? mode.off : mode.on;
+    if (text == nullptr) continue;
+    const unsigned long len = Length(text);
+    if (n + len > sizeof bytes) break;
+    for (unsigned long i = 0; i < len; ++i) bytes[n++] = text[i];
+  }
+  if (n > 0) device::WriteAll(Terminal.outputFd, bytes, n);
+}
+
+// What arrives while the exit drains: the answers still due, with the
+// DA1 queries noted in its record; the keys typed meanwhile are dropped.
+// Static storage: the drain may run in a signal handler.
+terminal::KeyDecoder DrainDecoder;
+
+bool TakeDueAnswers(void*, const char* bytes, long count) {
+  DrainDecoder.Feed(bytes, static_cast<size_t>(count), device::NowMs());
+  KEY_EVENT_RECORD dropped;
+  while (DrainDecoder.Pop(&dropped)) {
+  }
+  return DrainDecoder.Outstanding(terminal::Query::DeviceAttributes) == 0;
+}
+
+bool AnyBytes(void*, const char*, long) { return true; }
+
+// Asks for the primary device attributes and reads until the answer, and
+// every earlier one still due, has come, then while more follows at once;
+// the time is bounded, and a terminal that is gone ends it.  Whatever else
+// arrives meanwhile (late answers, keys typed at the end) is dropped.
+void DrainAnswers() {
+  if (!device::CanAsk()) return;  // without raw input the answer would be echoed
+  const char* query = terminal::seq::DeviceAttributesQuery;
+  if (device::WriteAll(Terminal.outputFd, query, Length(query)) != 0) return;
+  for (int due = Terminal.answersDue + 1; due > 0; --due) DrainDecoder.NoteQuerySent(terminal::Query::DeviceAttributes);
+  if (!device::ReadUntil(Terminal.answerFd, AnswerWaitMs, TakeDueAnswers, nullptr)) return;
+  const long end = NowMs() + AnswerTailMs;
+  while (NowMs() < end && device::ReadUntil(Terminal.answerFd, AnswerQuietMs, AnyBytes, nullptr)) {
+  }
+}
+
+// The keys a terminal turns into signals, once its modes are its own again.
+void BlockKeySignals() {
+  sigset_t keys;
+  sigemptyset(&keys);
+  sigaddset(&keys, SIGINT);
+  sigaddset(&keys, SIGQUIT);
+  sigaddset(&keys, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &keys, nullptr);
+}
+
+}  // namespace
+
+void SetMode(const char* on, const char* off) {
+  if (Terminal.modeCount == TerminalDevice::MaxModes || Terminal.outputFd < 0) return;
+  Terminal.modes[Terminal.modeCount++] = TerminalDevice::Mode{on, off};
+  if (on != nullptr) device::WriteAll(Terminal.outputFd, on, Length(on));
+}
+
+bool SetTermios(const termios& original, const termios& raw) {
+  if (Terminal.fd < 0) return false;
+  Terminal.original = original;
+  Terminal.raw = raw;
+  Terminal.haveTermios = true;
+  return tcsetattr(Terminal.fd, TCSANOW, &Terminal.raw) == 0;
+}
+
+bool Changed() {
+  return Terminal.fd >= 0 && Terminal.restored == 0 && (Terminal.haveTermios || Terminal.modeCount > 0);
+}
+
+void BeginLeaving() {
+  if (Terminal.leaving != 0) return;
+  Terminal.leaveDeadlineMs = NowMs() + LeaveOutputMs;
+  Terminal.leaving = 1;
+}
+
+void RestoreTerminal() {
+  BeginLeaving();
+  if (Terminal.fd < 0 || Terminal.restored != 0) return;
+  Terminal.restored = 1;
+  BlockKeySignals();
+  if (Terminal.suspended == 0) {
+    SendModes(true);
+    DrainAnswers();
+  }
+  if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.original);
+}
+
+void SuspendTerminal() {
+  if (Terminal.fd < 0 || Terminal.restored != 0 || Terminal.suspended != 0) return;
+  Terminal.suspended = 1;
+  SendModes(true);
+  if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.original);
+}
+
+void ResumeTerminal() {
+  if (Terminal.fd < 0 || Terminal.restored != 0) return;
+  // Whatever the shell did meanwhile (and even when the stop came without
+  // a chance to undo), the modes are ours again; what was found at start-up
+  // stays what the restore gives back.
+  Terminal.suspended = 0;
+  if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.raw);
+  SendModes(false);
+}
+
+}  // namespace platform::posix::restore

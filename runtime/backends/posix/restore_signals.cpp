@@ -1,0 +1,69 @@
+// The signals that end or stop the program while it owns the terminal.
+// A terminating signal gives the terminal back, then ends the process the
+// platform's way (killed by that signal); a stop gives it back for the time
+// of the stop, and the continue takes it again.  Only async-signal-safe
+// calls are made here.
+#include "backends/posix/restore_signals.h"
+
+#include <signal.h>
+
+#include "core/console_backend.h"
+#include "backends/posix/restore.h"
+
+namespace platform::posix {
+namespace {
+
+constexpr int TerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+void Stop(int) {
+  restore::SuspendTerminal();
+  raise(SIGSTOP);
+}
+
+void Continue(int) { restore::ResumeTerminal(); }
+
+void Handle(int signal, void (*handler)(int), bool keepIgnored) {
+  struct sigaction old = {};
+  sigaction(signal, nullptr, &old);
+  // A signal ignored when the program started (nohup, a background job of a
+  // shell without job control) stays ignored.
+  if (keepIgnored && old.sa_handler == SIG_IGN) return;
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void SetSignalAction(int signal, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+void EndBySignal(int signal) {
+  restore::RestoreTerminal();
+  SetSignalAction(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
+void InstallRestoreSignals() {
+  for (int s : TerminatingSignals) Handle(s, EndBySignal, true);
+  Handle(SIGTSTP, Stop, true);
+  Handle(SIGCONT, Continue, false);
+}
+
+}  // namespace platform::posix
+
+namespace platform {
+
+void RestoreConsole() { posix::restore::RestoreTerminal(); }
+
+}  // namespace platform

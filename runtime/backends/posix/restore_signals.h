@@ -1,0 +1,18 @@
+// Handlers that give the terminal back when a signal ends or stops the
+// program, and take it again when it continues.
+#pragma once
+
+namespace platform::posix {
+
+void InstallRestoreSignals();
+
+// The signal's action from now on (SIG_DFL, SIG_IGN or a handler), with no
+// flags and no signal blocked while it runs.
+void SetSignalAction(int signal, void (*action)(int));
+
+// Gives the terminal back, then raises the signal with its default action
+// and unblocked: the program ends as the signal ends a program that does
+// not handle it.
+void EndBySignal(int signal);
+
+}  // namespace platform::posix

@@ -1,0 +1,194 @@
+#include "backends/posix/terminal_device.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/key_path.h"
+#include "backends/posix/restore.h"
+#include "terminal/sequences.h"
+
+namespace platform::posix {
+
+KEY_PATH_DATA TerminalDevice Terminal;
+
+namespace device {
+namespace {
+
+bool SameDevice(int a, int b) {
+  struct stat x, y;
+  return fstat(a, &x) == 0 && fstat(b, &y) == 0 && S_ISCHR(x.st_mode) && x.st_rdev == y.st_rdev;
+}
+
+int AccessMode(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags < 0 ? -1 : (flags & O_ACCMODE);
+}
+
+// The controlling terminal opened for reading and writing, when it is the
+// terminal `fd` is (only then has it a session); -1 otherwise.  Kept above
+// the standard handles, so that a closed one is never taken for it.
+int OpenControllingTerminal(int fd) {
+  if (tcgetsid(fd) < 0) return -1;
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty >= 0 && tty <= STDERR_FILENO) {
+    const int high = fcntl(tty, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(tty);
+    tty = high;
+  }
+  return tty;
+}
+
+}  // namespace
+
+bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
+  const int fd = inputIsTerminal ? STDIN_FILENO : outputIsTerminal ? STDOUT_FILENO : -1;
+  if (fd < 0) return false;
+  Terminal.fd = fd;
+  for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
+    Terminal.isTerminal[handle] = handle == fd || (isatty(handle) == 1 && SameDevice(handle, fd));
+  }
+  const int mode = AccessMode(fd);
+  if (mode == O_RDWR) {
+    Terminal.outputFd = Terminal.answerFd = fd;
+  } else if (const int tty = OpenControllingTerminal(fd); tty >= 0) {
+    // Standard output that the terminal was opened write-only for (or input
+    // read-only): its answers would reach whoever reads it next.
+    Terminal.outputFd = Terminal.answerFd = tty;
+  } else {
+    Terminal.outputFd = mode == O_WRONLY ? fd : -1;
+    Terminal.answerFd = -1;
+  }
+  return true;
+}
+
+Size WindowSize() {
+  winsize size{};
+  const int fds[2] = {STDOUT_FILENO, Terminal.fd};
+  for (int fd : fds) {
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      return Size{size.ws_row, size.ws_col};
+    }
+  }
+  return Size{24, 80};
+}
+
+SpecialCharacters EnterRawMode() {
+  const int fd = Terminal.fd;
+  termios original;
+  if (fd < 0 || tcgetattr(fd, &original) != 0) return SpecialCharacters{0x7F, -1};
+  termios raw = original;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
+  raw.c_lflag |= ISIG;
+  // The output as sent: the backend writes its own line ends.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  const cc_t disabled = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = disabled;
+  raw.c_cc[VSUSP] = disabled;
+#ifdef VDSUSP
+  raw.c_cc[VDSUSP] = disabled;
+#endif
+  raw.c_cc[VLNEXT] = disabled;
+  // A read waits for one byte; it is made only when poll says a byte is
+  // there.  (With VMIN 0 the terminal would always poll as readable.)
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  restore::SetTermios(original, raw);
+  const uint8_t erase = original.c_cc[VERASE];
+  const bool interrupts = (original.c_lflag & ISIG) != 0 && original.c_cc[VINTR] != disabled;
+  return SpecialCharacters{static_cast<uint8_t>(erase == 0x08 ? 0x08 : 0x7F),
+                           interrupts ? static_cast<int>(original.c_cc[VINTR]) : -1};
+}
+
+void NoteAnswers(terminal::KeyDecoder& keys) {
+  keys.TakeDeviceAttributes();  // closed the queries before it; its content tells nothing
+  Terminal.answersDue = keys.Outstanding(terminal::Query::DeviceAttributes);
+}
+
+namespace {
+
+struct Questions {
+  terminal::KeyDecoder* keys;
+  Answers answers;
+};
+
+bool TakeAnswers(void* context, const char* bytes, long count) {
+  Questions& q = *static_cast<Questions*>(context);
+  q.keys->Feed(bytes, static_cast<size_t>(count), NowMs());
+  int r = 0, c = 0;
+  if (q.keys->TakeCursorReport(&r, &c)) {
+    q.answers.cursorKnown = true;
+    q.answers.row = r - 1;
+    q.answers.col = c - 1;
+  }
+  int flags = 0;
+  if (q.keys->TakeKeyboardFlags(&flags)) {
+    q.answers.keyboardProtocol = true;
+    q.answers.keyboardFlags = flags;
+  }
+  if (q.keys->TakeDeviceAttributes()) q.answers.deviceAttributes = true;
+  // DA1 comes last: what has not come before it will not come.  Start-up
+  // waits for it even when the other answers are in, so that no answer of
+  // ours is still on its way afterwards.
+  return q.answers.deviceAttributes;
+}
+
+// Sends the queries (the cursor's, when asked, and DA1 last) and reads
+// their answers until DA1's has come or the time is up.
+void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  // Noted before they are sent: an answer may come before the write returns.
+  // (The keyboard flags' answer is always a reply; left out of the order,
+  // it closes no cursor query whose answer a terminal may send after it.)
+  if (askCursor) query.keys->NoteQuerySent(terminal::Query::CursorPosition);
+  query.keys->NoteQuerySent(terminal::Query::DeviceAttributes);
+  if (WriteAll(Terminal.outputFd, text, length) == 0) {
+    ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
+  }
+  // What has not come yet stays due, however late it comes.
+  Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
+}
+
+}  // namespace
+
+Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard) {
+  Questions query{&keys, {}};
+  if (!CanAsk() || (!askCursor && !askKeyboard)) return query.answers;
+  const char* text = askCursor && askKeyboard ? terminal::seq::CursorAndKeyboardQuery
+                     : askCursor              ? terminal::seq::CursorOnlyQuery
+                                              : terminal::seq::KeyboardOnlyQuery;
+  // Where input cannot be waited for (no descriptor may be polled), the
+  // answers could not be read in time: nothing is asked.
+  if (WaitReadable(Terminal.answerFd, 0) == Readiness::Failed) {
+    Terminal.answerFd = -1;
+    return query.answers;
+  }
+  Ask(query, text, askCursor, timeoutMs);
+  return query.answers;
+}
+
+void SettleLastColumn(terminal::KeyDecoder& keys, int timeoutMs, int cols, Answers* answers) {
+  Questions query{&keys, {}};
+  Ask(query, terminal::seq::BlankThenCursorQuery, true, timeoutMs);
+  const Answers& after = query.answers;
+  if (!after.cursorKnown) {
+    answers->cursorKnown = false;
+  } else if (after.col == 1) {
+    // The blank wrapped onto the row the terminal now stands in.
+    WriteAll(Terminal.outputFd, &terminal::seq::CarriageReturn, 1);
+    answers->row = after.row;
+    answers->col = 0;
+  } else if (!(after.row == answers->row && after.col >= cols - 1) &&
+             !(after.row == answers->row + 1 && after.col == 0)) {
+    // Neither in the last column nor waiting to wrap after it (which some
+    // terminals answer as the start of the next row): lost.
+    answers->cursorKnown = false;
+  }
+}
+
+}  // namespace device
+}  // namespace platform::posix

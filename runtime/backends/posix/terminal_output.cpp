@@ -1,0 +1,147 @@
+#include "backends/posix/terminal_output.h"
+
+#include <time.h>
+
+#include "core/key_path.h"
+#include "backends/posix/console_output_inline.h"
+#include "backends/posix/restore.h"
+#include "backends/posix/terminal_device.h"
+
+namespace platform::posix {
+namespace {
+
+// The screen's cells: zero-filled storage, touched only as far as the
+// screen uses them.
+terminal::TerminalScreen::Storage TheScreenStorage;
+KEY_PATH_DATA int TerminalFd = -1;
+
+KEY_PATH void SendToTerminal(const char* bytes, unsigned long count) {
+  if (TerminalFd >= 0) device::SendConsoleOutput(TerminalFd, bytes, count);
+}
+
+// The clock of the hold policy: the coarse one is a few times cheaper, and
+// its few milliseconds of resolution are enough.
+uint32_t CoarseNowMs() {
+  timespec now;
+#ifdef CLOCK_MONOTONIC_COARSE
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+#else
+  clock_gettime(CLOCK_MONOTONIC, &now);
+#endif
+  return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+}  // namespace
+
+KEY_PATH_DATA constinit terminal::TerminalScreen TheTerminalScreen(TheScreenStorage);
+KEY_PATH_DATA constinit TerminalOutput TheTerminalOutput;
+
+void InstallTerminalOutput(TerminalOutput* terminal) { InstallConsoleBackends(terminal, nullptr); }
+
+KEY_PATH void SendHeldBytesIfDue() {
+  if (TheTerminalScreen.HoldDue(CoarseNowMs())) TheTerminalScreen.SendWhileDrawing();
+}
+
+CellWritten WriteCharacterCell(THandle output, char c, COORD position) {
+  uint32_t count = 0;
+  const bool ok = dispatch::WriteConsoleOutputCharacterA(output, &c, 1, position, &count);
+  return CellWritten{ok, count};
+}
+
+CellWritten WriteAttributeCell(THandle output, uint16_t attribute, COORD position) {
+  uint32_t count = 0;
+  const bool ok = dispatch::WriteConsoleOutputAttribute(output, &attribute, 1, position, &count);
+  return CellWritten{ok, count};
+}
+
+void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
+  TerminalFd = fd;
+  TheTerminalScreen.Sink().SetSend(SendToTerminal);
+  TheTerminalScreen.Start(rows, cols, cursorRow, cursorCol, known);
+}
+
+void TerminalOutput::SetWhileDrawing(void (*hook)()) { TheTerminalScreen.Sink().SetWhileDrawing(hook); }
+
+void TerminalOutput::Replaced() { TheTerminalScreen.Stop(); }
+
+bool TerminalOutput::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
+  return TheTerminalScreen.Active() && TheTerminalScreen.ReadScreenBufferInfo(info);
+}
+
+bool TerminalOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) { return TheTerminalScreen.GetCursorInfo(info); }
+
+bool TerminalOutput::SetCursorPosition(COORD position) {
+  if (!TheTerminalScreen.PlaceCursor(position)) return false;
+  if (TheTerminalScreen.HoldWantsTime()) SendHeldBytesIfDue();
+  return true;
+}
+
+bool TerminalOutput::WriteCharacters(const char* chars, uint32_t length, COORD position,
+                                     uint32_t* written) {
+  return TheTerminalScreen.WriteCharacters(chars, length, position, written);
+}
+
+bool TerminalOutput::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
+                                     uint32_t* written) {
+  return TheTerminalScreen.WriteAttributes(attributes, length, position, written);
+}
+
+bool TerminalOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+                            const CHAR_INFO& fill) {
+  return TheTerminalScreen.Scroll(scroll, clip, destination, fill);
+}
+
+uint32_t TerminalOutput::GetOutputCP() { return TheTerminalScreen.OutputCP(); }
+
+bool TerminalOutput::SetOutputCP(uint32_t codePage) { return TheTerminalScreen.SetOutputCP(codePage); }
+
+KEY_PATH void TerminalOutput::FlushPending() { TheTerminalScreen.SendAll(); }
+
+// The drawing goes out first; then the bytes, with OPOST off, each lone LF
+// as CR LF, so that it starts a new line as on a console; the screen
+// follows what the terminal received.  The count written is of the
+// caller's bytes.
+bool TerminalOutput::WriteThrough(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
+  TheTerminalScreen.SendAll();
+  const char* from = static_cast<const char*>(bytes);
+  const auto width = [](char c, char before) { return c == '\n' && before != '\r' ? 2u : 1u; };
+  char chunk[512];
+  uint32_t taken = 0;
+  char previous = 0;  // the caller's byte before the next one
+  for (bool ok = true; taken < count;) {
+    const char before = previous;
+    uint32_t length = 0, used = 0;
+    while (taken + used < count && length + 2 <= sizeof chunk) {
+      const char c = from[taken + used++];
+      if (width(c, previous) == 2) chunk[length++] = '\r';
+      chunk[length++] = c;
+      previous = c;
+    }
+    uint32_t sent = 0;
+    ok = WriteHandle(handle, chunk, length, &sent);
+    TheTerminalScreen.FollowDeviceBytes(chunk, sent);
+    if (ok && sent == length) {
+      taken += used;
+      continue;
+    }
+    // Of the caller's bytes, those whose bytes all went out.
+    previous = before;
+    for (uint32_t i = 0, end = 0; i < used; ++i) {
+      end += width(from[taken + i], previous);
+      previous = from[taken + i];
+      if (end > sent) break;
+      ++taken;
+    }
+    if (written != nullptr) *written = taken;
+    return ok;
+  }
+  if (written != nullptr) *written = taken;
+  return true;
+}
+
+void TerminalOutput::Restore() {
+  if (restore::Changed()) TheTerminalScreen.SendAll();
+  restore::RestoreTerminal();
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,168 @@
+// The web console's screen.  Cell writes run along the row and on into the
+// next, never move the cursor and never act on control bytes; a scroll moves
+// a rectangle and fills what it uncovers inside the clip.  A scroll that
+// moves whole rows up over the top row hands the rows it covers there to the
+// scrollback, as a terminal's scrolling does.
+#include "backends/web/screen_cells.h"
+
+namespace platform::web {
+
+ScreenCells::ScreenCells() {
+  for (auto& row : Cells) {
+    for (Cell& cell : row) cell = {' ', DefaultAttribute};
+  }
+  MarkAll();
+}
+
+void ScreenCells::MarkAll() {
+  for (uint8_t& changed : Changed) changed = 1;
+}
+
+void ScreenCells::ClearChanged() {
+  for (uint8_t& changed : Changed) changed = 0;
+}
+
+void ScreenCells::GetInfo(CONSOLE_SCREEN_BUFFER_INFO* info) const {
+  info->dwSize = {Columns, Rows};
+  info->dwCursorPosition = CursorPosition;
+  info->wAttributes = DefaultAttribute;
+  info->srWindow = {0, 0, Columns - 1, Rows - 1};
+  info->dwMaximumWindowSize = {Columns, Rows};
+}
+
+bool ScreenCells::SetCursor(COORD position) {
+  if (!Inside(position.X, position.Y)) return false;
+  if (position.X != CursorPosition.X || position.Y != CursorPosition.Y) {
+    Changed[CursorPosition.Y] = 1;
+    Changed[position.Y] = 1;
+    CursorPosition = position;
+  }
+  return true;
+}
+
+uint32_t ScreenCells::WriteCharacters(const char* chars, uint32_t length, COORD position) {
+  uint32_t n = 0;
+  if (!Inside(position.X, position.Y)) return 0;
+  int x = position.X, y = position.Y;
+  for (; n < length && y < Rows; ++n) {
+    Cells[y][x].Char = static_cast<uint8_t>(chars[n]);
+    Changed[y] = 1;
+    if (++x == Columns) x = 0, ++y;
+  }
+  return n;
+}
+
+uint32_t ScreenCells::WriteAttributes(const uint16_t* attributes, uint32_t length,
+                                      COORD position) {
+  uint32_t n = 0;
+  if (!Inside(position.X, position.Y)) return 0;
+  int x = position.X, y = position.Y;
+  for (; n < length && y < Rows; ++n) {
+    Cells[y][x].Attr = static_cast<uint8_t>(attributes[n]);
+    Changed[y] = 1;
+    if (++x == Columns) x = 0, ++y;
+  }
+  return n;
+}
+
+void ScreenCells::Keep(int y) {
+  Cell* kept = Kept[Scrolled % ScrolledCapacity];
+  for (int x = 0; x < Columns; ++x) kept[x] = Cells[y][x];
+  ++Scrolled;
+}
+
+bool ScreenCells::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
+                         const CHAR_INFO& fill) {
+  // The clip defaults to the whole buffer and never reaches past it.
+  int clipLeft = 0, clipTop = 0, clipRight = Columns - 1, clipBottom = Rows - 1;
+  if (clip != nullptr) {
+    if (clip->Left > clipLeft) clipLeft = clip->Left;
+    if (clip->Top > clipTop) clipTop = clip->Top;
+    if (clip->Right < clipRight) clipRight = clip->Right;
+    if (clip->Bottom < clipBottom) clipBottom = clip->Bottom;
+  }
+  const int left = scroll.Left < 0 ? 0 : scroll.Left;
+  const int top = scroll.Top < 0 ? 0 : scroll.Top;
+  const int right = scroll.Right >= Columns ? Columns - 1 : scroll.Right;
+  const int bottom = scroll.Bottom >= Rows ? Rows - 1 : scroll.Bottom;
+  if (left > right || top > bottom) return false;
+  const int dx = destination.X - scroll.Left;
+  const int dy = destination.Y - scroll.Top;
+
+  // Whole rows moved up onto the top row: the rows they cover there leave
+  // the screen into the scrollback, oldest first.
+  if (dx == 0 && dy < 0 && destination.Y == 0 && left == 0 && right == Columns - 1 &&
+      clipLeft == 0 && clipRight == Columns - 1 && clipTop == 0) {
+    for (int y = 0; y < -dy && y <= clipBottom; ++y) Keep(y);
+  }
+
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) Moved[y][x] = Cells[y][x];
+  }
+  const auto clipped = [&](int x, int y) {
+    return x >= clipLeft && x <= clipRight && y >= clipTop && y <= clipBottom;
+  };
+  const Cell blank = {static_cast<uint8_t>(fill.AsciiChar), static_cast<uint8_t>(fill.Attributes)};
+  // The source is uncovered first; the moved cells then land on top.
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      if (clipped(x, y)) Cells[y][x] = blank, Changed[y] = 1;
+    }
+  }
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const int tx = x + dx, ty = y + dy;
+      if (Inside(tx, ty) && clipped(tx, ty)) Cells[ty][tx] = Moved[y][x], Changed[ty] = 1;
+    }
+  }
+  return true;
+}
+
+// A new line below the cursor's, scrolling the screen when the cursor is on
+// the bottom row.
+void ScreenCells::NewLine() {
+  CursorPosition.X = 0;
+  if (CursorPosition.Y < Rows - 1) {
+    ++CursorPosition.Y;
+    return;
+  }
+  Keep(0);
+  for (int y = 0; y + 1 < Rows; ++y) {
+    for (int x = 0; x < Columns; ++x) Cells[y][x] = Cells[y + 1][x];
+  }
+  for (Cell& cell : Cells[Rows - 1]) cell = {' ', DefaultAttribute};
+  MarkAll();
+}
+
+void ScreenCells::WriteDevice(const char* bytes, uint32_t count) {
+  constexpr int TabWidth = 8;
+  Changed[CursorPosition.Y] = 1;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t b = static_cast<uint8_t>(bytes[i]);
+    switch (b) {
+      case '\r':
+        CursorPosition.X = 0;
+        break;
+      case '\n':
+        NewLine();
+        break;
+      case '\b':
+        if (CursorPosition.X > 0) --CursorPosition.X;
+        break;
+      case '\t': {
+        const int next = (CursorPosition.X / TabWidth + 1) * TabWidth;
+        CursorPosition.X = static_cast<int16_t>(next < Columns ? next : Columns - 1);
+        break;
+      }
+      case 7:
+        break;
+      default:
+        Cells[CursorPosition.Y][CursorPosition.X] = {b, DefaultAttribute};
+        if (++CursorPosition.X == Columns) NewLine();
+        break;
+    }
+    Changed[CursorPosition.Y] = 1;
+  }
+}
+
+}  // namespace platform::web

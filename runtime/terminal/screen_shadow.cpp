@@ -1,0 +1,64 @@
+#include "terminal/screen_shadow.h"
+
+#include <cstring>
+
+namespace terminal {
+
+void ScreenShadow::Start(int rows, int cols, ScreenCell fill) {
+  rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
+  cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
+  top_ = 0;
+  for (int r = 0; r < rows_; ++r) FillRow(r, fill);
+  for (int r = 0; r < MaxRows; ++r) ClearDirtyRow(r);
+  ClearDirty();
+}
+
+// Each cell as one word: a cell's bytes may alias anything, so a store of
+// the cell's fields would reload the width at every cell.
+void ScreenShadow::FillRow(int row, ScreenCell fill) {
+  uint32_t word;
+  static_assert(sizeof word == sizeof fill);
+  std::memcpy(&word, &fill, sizeof word);
+  char* cells = reinterpret_cast<char*>(Row(row));
+  for (int c = 0, n = cols_; c < n; ++c) std::memcpy(cells + c * sizeof word, &word, sizeof word);
+}
+
+void ScreenShadow::MoveRowsUp(int top, int bottom, int lines, ScreenCell fill) {
+  if (lines <= 0 || top > bottom) return;
+  if (lines > bottom - top + 1) lines = bottom - top + 1;
+  if (top == 0 && bottom == rows_ - 1) {
+    top_ = (top_ + lines) % rows_;
+  } else {
+    for (int r = top; r + lines <= bottom; ++r) {
+      std::memcpy(Row(r), Row(r + lines), sizeof(ScreenCell) * static_cast<unsigned>(cols_));
+    }
+  }
+  for (int r = bottom - lines + 1; r <= bottom; ++r) FillRow(r, fill);
+}
+
+void ScreenShadow::MoveRect(const Rect& source, const Rect& bounds, int dx, int dy, ScreenCell fill) {
+  const auto inBounds = [&](int row, int col) {
+    return row >= bounds.top && row <= bounds.bottom && col >= bounds.left && col <= bounds.right;
+  };
+  ScreenCell* before = storage_->before;
+  for (int r = source.top; r <= source.bottom; ++r) {
+    for (int c = source.left; c <= source.right; ++c) before[r * cols_ + c] = At(r, c);
+  }
+  for (int r = source.top; r <= source.bottom; ++r) {
+    for (int c = source.left; c <= source.right; ++c) {
+      if (!inBounds(r, c)) continue;
+      At(r, c) = ScreenCell{fill.ch, false, fill.attr};
+      MarkDirty(r, c);
+    }
+  }
+  for (int r = source.top; r <= source.bottom; ++r) {
+    for (int c = source.left; c <= source.right; ++c) {
+      const int tr = r + dy, tc = c + dx;
+      if (tr < 0 || tc < 0 || tr >= rows_ || tc >= cols_ || !inBounds(tr, tc)) continue;
+      At(tr, tc) = ScreenCell{before[r * cols_ + c].ch, false, before[r * cols_ + c].attr};
+      MarkDirty(tr, tc);
+    }
+  }
+}
+
+}  // namespace terminal
