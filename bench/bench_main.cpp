@@ -54,16 +54,19 @@ void PrintLoad(const char* when) {
 }
 
 void Print(const std::vector<Row>& rows) {
-  printf("\n%-34s %-11s %8s %8s %8s  %-4s  %s\n", "figure", "target", "median", "min", "max",
+  printf("\n%-34s %-24s %8s %8s %8s  %-4s  %s\n", "figure", "target", "median", "min", "max",
          "", "detail");
   for (const Row& r : rows) {
     if (!r.measured) {
-      printf("%-34s %-11s %8s %8s %8s  %-4s  %s\n", r.figure.c_str(), r.target.c_str(), "-", "-",
+      printf("%-34s %-24s %8s %8s %8s  %-4s  %s\n", r.figure.c_str(), r.target.c_str(), "-", "-",
              "-", "n/a", r.detail.c_str());
       continue;
     }
-    const char* format = r.ratio ? "%-34s %-11s %7.2fx %7.2fx %7.2fx  %-4s  %s\n"
-                                 : "%-34s %-11s %8.3g %8.3g %8.3g  %-4s  %s\n";
+    // Counts are shown whole; other plain figures to three digits.
+    const bool whole = !r.ratio && r.median >= 1000 && r.median == static_cast<long long>(r.median);
+    const char* format = r.ratio ? "%-34s %-24s %7.2fx %7.2fx %7.2fx  %-4s  %s\n"
+                         : whole ? "%-34s %-24s %8.0f %8.0f %8.0f  %-4s  %s\n"
+                                 : "%-34s %-24s %8.3g %8.3g %8.3g  %-4s  %s\n";
     printf(format, r.figure.c_str(), r.target.c_str(), r.median, r.min, r.max,
            r.target.empty() ? "" : r.pass ? "ok" : "MISS", r.detail.c_str());
   }
@@ -121,7 +124,7 @@ int main(int argc, char** argv) {
   }
   for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, OnInterrupt);
   static const char* const kGroups[] = {"startup", "output", "keys", "syscalls",
-                                         "tmux", "instructions", "idle", "heap"};
+                                         "tmux", "redirected", "instructions", "idle", "heap"};
   std::vector<std::string> listed;
   for (size_t from = 0; !only.empty() && from <= only.size();) {
     const size_t comma = std::min(only.find(',', from), only.size());
@@ -154,6 +157,7 @@ int main(int argc, char** argv) {
   if (wanted("keys")) add("key to echo", MeasureKeyEcho(config));
   if (wanted("syscalls")) add("system calls per key", MeasureKeySyscalls(config));
   if (wanted("tmux")) add("tmux", MeasureTmux(config));
+  if (wanted("redirected")) add("redirected", MeasureRedirected(config));
   if (wanted("instructions")) add("instructions", MeasureInstructions(config));
   if (wanted("idle")) add("idle", MeasureIdle(config));
   if (wanted("heap")) add("heap", MeasureHeap(config));

@@ -50,6 +50,9 @@ std::vector<Row> MeasureKeySyscalls(const Config& config);
 std::vector<Row> MeasureTmux(const Config& config);
 // Instructions per character shown (callgrind), naturals and C stdio.
 std::vector<Row> MeasureInstructions(const Config& config);
+// naturals 32767 with its output to a file and to a pipe, whole runs
+// against the C stdio program; and its write system calls per run.
+std::vector<Row> MeasureRedirected(const Config& config);
 std::vector<Row> MeasureIdle(const Config& config);
 std::vector<Row> MeasureHeap(const Config& config);
 

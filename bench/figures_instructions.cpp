@@ -68,7 +68,7 @@ double PerCharacter(const std::string& valgrind, const std::string& program, dou
 std::vector<Row> MeasureInstructions(const Config& config) {
   Row row;
   row.figure = "instructions per character shown";
-  row.target = "<= 100";
+  row.target = "<= 95";
   row.ratio = false;
   const std::string valgrind = ToolPath("valgrind");
   if (valgrind.empty()) {
@@ -84,9 +84,9 @@ std::vector<Row> MeasureInstructions(const Config& config) {
   }
   row.measured = true;
   row.median = row.min = row.max = program;
-  row.pass = program <= 100;
+  row.pass = program <= 95;
   char detail[200];
-  snprintf(detail, sizeof detail, "%.1f M per pass; C stdio (printf) %.0f per character, %.1f M",
+  snprintf(detail, sizeof detail, "%.1f M per pass; static C stdio (printf) %.0f per character, %.1f M",
            pass / 1e6, reference, referencePass / 1e6);
   row.detail = detail;
   return {row};

@@ -103,7 +103,7 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
   bytes.figure = "bytes sent / characters shown";
   bytes.target = "<= 1.03 x";
   memory.figure = "peak memory (max RSS)";
-  memory.target = "<= 0.80 x";
+  memory.target = "<= 1.00 x";
   std::vector<Row*> all = {&burst, &stdio, &cpu, &bytes, &memory};
   auto fail = [&](const std::string& why) {
     for (Row* r : all) r->detail = why;
@@ -173,8 +173,8 @@ std::vector<Row> MeasureOutput(const Config& config, double referenceRssKiB) {
   bytes.detail = detail;
 
   for (double& v : rss) v /= referenceRssKiB;
-  SetRatio(memory, referenceRssKiB > 0 ? rss : std::vector<double>{}, 0.80);
-  snprintf(detail, sizeof detail, "naturals after %d passes: %.0f KiB vs C prompt %.0f KiB",
+  SetRatio(memory, referenceRssKiB > 0 ? rss : std::vector<double>{}, 1.00);
+  snprintf(detail, sizeof detail, "naturals after %d passes: %.0f KiB vs static C prompt %.0f KiB",
            passes + 1, memory.median * referenceRssKiB, referenceRssKiB);
   memory.detail = detail;
   return {burst, stdio, cpu, bytes, memory};

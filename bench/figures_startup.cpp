@@ -51,7 +51,7 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
   for (const auto& p : kPrograms) {
     Row row;
     row.figure = std::string("start-up ") + p.program;
-    row.target = "<= 1.10 x";
+    row.target = "<= 1.05 x";
     const std::string path = ProgramPath(config, p.program);
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
@@ -61,7 +61,7 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
     }
     for (int i = 0; i < warmup; ++i) {
       TimeToPrompt({path}, p.prompt);
-      TimeToPrompt({reference, p.prompt}, p.prompt);
+      TimeToPrompt({reference, p.prompt, "--ask"}, p.prompt);
     }
     std::vector<double> ratios, programAll, referenceAll, programRss;
     bool failed = false;
@@ -69,7 +69,7 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
       std::vector<double> program, ref;
       for (int i = 0; i < perRound; ++i) {
         Run a = TimeToPrompt({path}, p.prompt);
-        Run b = TimeToPrompt({reference, p.prompt}, p.prompt);
+        Run b = TimeToPrompt({reference, p.prompt, "--ask"}, p.prompt);
         if (a.seconds < 0 || b.seconds < 0) {
           failed = true;
           break;
@@ -93,9 +93,9 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
     row.median = Median(ratios);
     row.min = Min(ratios);
     row.max = Max(ratios);
-    row.pass = row.median <= 1.10;
+    row.pass = row.median <= 1.05;
     char detail[160];
-    snprintf(detail, sizeof detail, "%.0f us vs %.0f us; max RSS at the prompt %.0f KiB",
+    snprintf(detail, sizeof detail, "%.0f us vs %.0f us (static C, same queries); max RSS at the prompt %.0f KiB",
              Median(programAll) * 1e6, Median(referenceAll) * 1e6, Median(programRss));
     row.detail = detail;
     rows.push_back(row);

@@ -90,11 +90,11 @@ double QuietPass(TmuxSession& tmux) {
 }  // namespace
 
 std::vector<Row> MeasureTmux(const Config& config) {
-  const int rounds = config.quick ? 2 : 7;
+  const int rounds = config.quick ? 2 : 11;
   const int passes = config.quick ? 2 : 5;
   Row time, server;
   time.figure = "tmux end to end, C stdio";
-  time.target = "<= 1.10 x";
+  time.target = "<= 1.05 x, each <= 1.20 x";
   server.figure = "tmux CPU per pass, C stdio";
   server.target = "";  // reported, no target of its own
   auto fail = [&](const std::string& why) {
@@ -152,7 +152,7 @@ std::vector<Row> MeasureTmux(const Config& config) {
   time.median = Median(timeRatios);
   time.min = Min(timeRatios);
   time.max = Max(timeRatios);
-  time.pass = time.median <= 1.10;
+  time.pass = time.median <= 1.05 && time.max <= 1.20;
   snprintf(detail, sizeof detail, "%.2f ms vs %.2f ms, Enter sent to the last digit on the pane",
            Median(programAll) * 1e3, Median(referenceAll) * 1e3);
   time.detail = detail;
