@@ -45,7 +45,7 @@ describe('the programs in the page', {skip: skip || false}, () => {
       await page.press('Tab');
       await page.press('KeyA', 'ControlLeft');
       assert.equal((await page.screen())[0], 'Enter width =  \u25CB\u263A');  // bytes 9 and 1
-      const looks = await page.page.evaluate(async () => {
+      const looks = await page.evaluate(async () => {
         await document.fonts.ready;
         const row = document.querySelector('#screen .row');
         const style = getComputedStyle(row);
@@ -67,12 +67,12 @@ describe('the programs in the page', {skip: skip || false}, () => {
     const page = await ConsolePage.open(session, 'perimeter');
     try {
       await page.type('12');
-      await page.page.click('#picker button[data-program="division"]');
-      await page.page.waitForFunction(() => window.consoleStats.program === 'division');
+      await page.click('#picker button[data-program="division"]');
+      await page.waitFor(() => window.consoleStats.program === 'division');
       await page.settled();
       assert.deepEqual((await page.screen()).filter(Boolean), ['Enter first number =']);
-      assert.match(page.page.url(), /program=division/);
-      await page.page.focus('#console');
+      assert.match(await page.url(), /program=division/);
+      await page.focus('#console');
       await page.type('9\r3\r');
       assert.equal((await page.screen())[2], 'Result = 3');
     } finally {
@@ -100,10 +100,10 @@ describe('the programs in the page', {skip: skip || false}, () => {
     try {
       await page.type('32767');
       const draws = (await page.stats()).draws;
-      await page.page.keyboard.down('Enter');
+      await page.down('Enter');
       await page.settled();
       assert.equal((await page.stats()).draws, draws + 1, 'the whole output in one draw');
-      await page.page.keyboard.up('Enter');
+      await page.up('Enter');
       await page.settled();
       const rows = await page.allRows();
       const prompt = rows.findIndex((row) => row.startsWith('Enter N =  32767'));

@@ -3,7 +3,7 @@
 // line, and Alt with a code on the numeric keypad.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {ConsolePage, skipReason, startBrowser} from './support/browser.js';
+import {ConsolePage, skipReason, startBrowser, unlessAble} from './support/browser.js';
 
 const skip = skipReason();
 if (skip) console.log(skip);
@@ -72,22 +72,22 @@ describe('keys in the page', {skip: skip || false}, () => {
   test('keys the browser would act on go to the program, not to the page', async () => {
     const page = await ConsolePage.open(session, 'perimeter');
     try {
-      await page.page.evaluate(() => {
+      await page.evaluate(() => {
         window.keysLeftToThePage = [];
         window.addEventListener('keydown', (event) => {
           if (!event.defaultPrevented) window.keysLeftToThePage.push(event.code);
         });
       });
-      const url = page.page.url();
+      const url = await page.url();
       await page.press('Tab');
       assert.equal((await page.screen())[0], 'Enter width =  \u25CB');  // the glyph of byte 9
       for (const [code, ...modifiers] of browserKeys) {
         await page.press(code, ...modifiers);
         await page.press('Escape');
       }
-      assert.deepEqual(await page.page.evaluate(() => window.keysLeftToThePage), []);
-      assert.equal(await page.page.evaluate(() => document.activeElement.id), 'console');
-      assert.equal(page.page.url(), url);
+      assert.deepEqual(await page.evaluate(() => window.keysLeftToThePage), []);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'console');
+      assert.equal(await page.url(), url);
       assert.equal((await page.stats()).state, 'running');
       assert.equal((await page.screen())[0], 'Enter width =');
     } finally {
@@ -106,12 +106,10 @@ describe('keys in the page', {skip: skip || false}, () => {
     // then E with both flags; right Alt and left Ctrl give the character.
     [[['ControlLeft', 'Control', 2], ['AltRight', 'AltGraph', 3], ['KeyE', '\u20AC', 3]], '\u20AC'],
   ];
-  test('the character of a key comes from the browser and arrives in 1252', async () => {
+  test('the character of a key comes from the browser and arrives in 1252', {skip: unlessAble('layoutKeys')}, async () => {
     const page = await ConsolePage.open(session, 'perimeter');
     try {
-      const input = await page.page.createCDPSession();
-      const send = (type, code, key, modifiers) => input.send('Input.dispatchKeyEvent',
-          {type, code, key, modifiers, text: type === 'keyDown' && [...key].length === 1 ? key : undefined});
+      const send = (type, code, key, modifiers) => page.layoutKey(type, code, key, modifiers);
       for (const [presses, shown] of layouts) {
         for (const [code, key, modifiers] of presses) await send('keyDown', code, key, modifiers);
         for (let i = presses.length - 1; i >= 0; --i) {
@@ -180,11 +178,11 @@ describe('keys in the page', {skip: skip || false}, () => {
   test('Alt held with keypad 6 and 5 types A when Alt is released', async () => {
     const page = await ConsolePage.open(session, 'perimeter');
     try {
-      await page.page.keyboard.down('AltLeft');
+      await page.down('AltLeft');
       await page.press('Numpad6');
       await page.press('Numpad5');
       assert.equal((await page.screen())[0], 'Enter width =');
-      await page.page.keyboard.up('AltLeft');
+      await page.up('AltLeft');
       await page.settled();
       assert.equal((await page.screen())[0], 'Enter width =  A');
     } finally {
@@ -213,7 +211,7 @@ describe('keys in the page', {skip: skip || false}, () => {
   test('the wait for a key sleeps until the key arrives: no timer, no draw', async () => {
     const page = await ConsolePage.open(session, 'perimeter', {beforeLoad: countTimers});
     try {
-      const snapshot = () => page.page.evaluate(() => ({...window.timersStarted,
+      const snapshot = () => page.evaluate(() => ({...window.timersStarted,
                                                         draws: window.consoleStats.draws}));
       const waiting = await snapshot();
       assert.deepEqual({...waiting, requestAnimationFrame: 0, draws: 0},
@@ -221,12 +219,12 @@ describe('keys in the page', {skip: skip || false}, () => {
                        'no timer on the way to the first prompt');
       await new Promise((resolve) => setTimeout(resolve, 500));
       assert.deepEqual(await snapshot(), waiting, 'nothing runs while the program waits');
-      await page.page.keyboard.down('Digit7');
+      await page.down('Digit7');
       await page.settled();
       assert.equal((await page.screen())[0], 'Enter width =  7');
       const woken = await snapshot();
       assert.equal(woken.draws, waiting.draws + 1, 'one draw for the key');
-      await page.page.keyboard.up('Digit7');
+      await page.up('Digit7');
       assert.deepEqual([woken.setTimeout, woken.setInterval, woken.postMessage], [0, 0, 0]);
     } finally {
       await page.close();

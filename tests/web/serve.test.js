@@ -88,20 +88,16 @@ describe('./run web', {skip: skip || false}, () => {
     // Only this machine reaches it: another loopback address is refused.
     await assert.rejects(fetch(`http://127.0.0.2:${address[1]}/`));
 
-    const page = await session.browser.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
+    const console = await ConsolePage.visit(session, url);
     try {
-      await page.goto(url);
-      await page.click('#picker button[data-program="naturals"]');
-      const console = new ConsolePage(page, errors);
+      await console.click('#picker button[data-program="naturals"]');
       await console.settled();
-      await page.focus('#console');
+      await console.focus('#console');
       await console.type('3\r');
       assert.deepEqual((await console.screen()).slice(0, 2), ['Enter N =  3', '123']);
-      assert.deepEqual(errors, []);
+      assert.deepEqual(console.errors, []);
     } finally {
-      await page.close();
+      await console.close();
     }
   });
 });

@@ -1,44 +1,57 @@
-// The page in Debian's headless chromium, driven by puppeteer-core with real
-// keyboard input, for the browser tests and benchmarks.  The page's folder
-// and the browser come from the environment that ctest sets:
-//   RTL_WEB_SITE   build/web/site
-//   RTL_CHROMIUM   the chromium executable
-// Without them, or without puppeteer-core in tests/web/node_modules,
-// skipReason() says why and the tests skip.
+// The page in a browser engine, with real keyboard input, for the browser
+// tests and benchmarks.  One interface for every engine (support/engines.js):
+// a test file written against it runs in chromium, firefox and webkit, one
+// ctest test each.  From the environment that ctest sets:
+//   RTL_WEB_SITE     build/web/site
+//   RTL_WEB_ENGINE   chromium (the default), firefox or webkit
+// Without the site, the engine or puppeteer-core, skipReason() says why and
+// the tests skip.
 import {existsSync} from 'node:fs';
+import {EngineNames, launch, missing} from './engines.js';
 import {serveSite} from './site_server.js';
 
 export const Site = process.env.RTL_WEB_SITE || '';
-export const Chromium = process.env.RTL_CHROMIUM || '';
-
-let puppeteer = null;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch {
-  puppeteer = null;
-}
+export const Engine = process.env.RTL_WEB_ENGINE || 'chromium';
+export {EngineNames};
 
 export function skipReason() {
-  if (!puppeteer) return 'browser tests skipped: puppeteer-core is not installed in tests/web (npm ci)';
-  if (!Chromium || !existsSync(Chromium)) return 'browser tests skipped: chromium is not installed';
+  const why = missing(Engine);
+  if (why) return `browser tests skipped in ${Engine}: ${why}`;
   if (!Site || !existsSync(`${Site}/index.html`)) return 'browser tests skipped: the web build is missing (emscripten)';
   return '';
 }
 
-// One browser and one server for a test file.
+// What an engine's driver can send beyond a keyboard's keys by code:
+//   layoutKeys  a key event with any code and key, as another keyboard layout
+//               gives them (chromium's CDP; WebDriver's keys follow the US layout)
+const Abilities = {chromium: ['layoutKeys'], firefox: [], webkit: []};
+
+// The reason a case skips in this engine when it needs an ability the
+// engine's driver lacks, or false.
+export function unlessAble(ability) {
+  return Abilities[Engine]?.includes(ability) ? false : `${Engine}'s driver cannot send ${ability}`;
+}
+
+// One browser and one server for a test file.  session.engine names the
+// engine; session.browser is puppeteer's Browser in chromium and firefox.
 export async function startBrowser() {
-  const server = await serveSite(Site);
-  const browser = await puppeteer.launch({
-    executablePath: Chromium,
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
-           '--disable-background-timer-throttling', '--disable-renderer-backgrounding'],
-  });
+  let browser = null;
+  const server = await serveSite(Site, {prelude: () => browser?.prelude || ''});
+  try {
+    browser = await launch(Engine);
+  } catch (error) {
+    await server.close();
+    throw error;
+  }
   return {
-    server, browser,
+    engine: Engine, server, browser: browser.browser || null,
+    newPage: () => browser.newPage(),
     async close() {
-      await browser.close();
-      await server.close();
+      try {
+        await browser.close();
+      } finally {
+        await server.close();
+      }
     },
   };
 }
@@ -48,50 +61,70 @@ export async function startBrowser() {
 export class ConsolePage {
   // beforeLoad: a function that runs in the page before its own scripts.
   static async open(session, program, {beforeLoad = null} = {}) {
-    const page = await session.browser.newPage();
-    const errors = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-    await page.goto(`${session.server.url}index.html?program=${program}`);
-    const console = new ConsolePage(page, errors);
+    const console = await ConsolePage.visit(session, `${session.server.url}index.html?program=${program}`,
+                                            {beforeLoad});
     await console.settled();
     return console;
   }
 
-  constructor(page, errors) {
-    this.page = page;
-    this.errors = errors;
+  // A page at any address, without waiting for a program.
+  static async visit(session, url, {beforeLoad = null} = {}) {
+    const driver = await session.newPage();
+    try {
+      await driver.goto(url, beforeLoad);
+    } catch (error) {
+      await driver.close();
+      throw error;
+    }
+    return new ConsolePage(driver);
   }
 
-  close() { return this.page.close(); }
+  constructor(driver) {
+    this.driver = driver;
+    this.engine = driver.engine;
+    // puppeteer's Page in chromium and firefox, null in webkit.
+    this.page = driver.page;
+  }
+
+  // The page's errors: uncaught exceptions and unhandled rejections.
+  get errors() { return this.driver.errors; }
+
+  close() { return this.driver.close(); }
+
+  // Runs a function in the page with JSON arguments and gives its value (a
+  // promise it returns is awaited).
+  evaluate(fn, ...args) { return this.driver.evaluate(fn, ...args); }
+
+  // Until a function in the page returns true.
+  waitFor(fn, {timeout = 20000} = {}, ...args) { return this.driver.waitFor(fn, timeout, ...args); }
 
   // Until the program waits for a key (and the page has drawn) or has ended.
-  async settled(timeout = 20000) {
-    await this.page.waitForFunction(
+  settled(timeout = 20000) {
+    return this.driver.waitFor(
         () => window.consoleStats && (window.consoleStats.state === 'ended' ||
                                       window.consoleStats.state === 'failed' ||
                                       (window.consoleStats.state === 'running' && window.consoleStats.waiting)),
-        {timeout, polling: 20});
+        timeout);
   }
 
   // The screen's 25 rows, blanks at the end cut off.
   screen() {
-    return this.page.$$eval('#screen .row', (rows) => rows.map((row) => row.textContent.trimEnd()));
+    return this.evaluate(() => [...document.querySelectorAll('#screen .row')].map((row) => row.textContent.trimEnd()));
   }
 
   // The rows of the scrollback, blanks at the end cut off.
   scrollback() {
-    return this.page.$$eval('#scrollback .row', (rows) => rows.map((row) => row.textContent.trimEnd()));
+    return this.evaluate(() => [...document.querySelectorAll('#scrollback .row')].map((row) => row.textContent.trimEnd()));
   }
 
   // Every row as drawn, 80 cells each: the scrollback, then the screen.
   allRows() {
-    return this.page.$$eval('#scrollback .row, #screen .row', (rows) => rows.map((row) => row.textContent));
+    return this.evaluate(() => [...document.querySelectorAll('#scrollback .row, #screen .row')].map((row) => row.textContent));
   }
 
   // Where the console cursor is drawn: {row, column} from 0, or null.
   cursor() {
-    return this.page.evaluate(() => {
+    return this.evaluate(() => {
       const cell = document.querySelector('#screen .cursor');
       if (!cell) return null;
       let column = 0;
@@ -105,8 +138,8 @@ export class ConsolePage {
   // Types text: each character a key press of a US keyboard; \r is Enter.
   async type(text) {
     for (const c of text) {
-      if (c === '\r') await this.page.keyboard.press('Enter');
-      else await this.page.keyboard.type(c);
+      if (c === '\r') await this.pressKey('Enter');
+      else await this.driver.typeCharacter(c);
     }
     await this.settled();
   }
@@ -114,19 +147,40 @@ export class ConsolePage {
   // Presses a key by its code ("F1", "ArrowUp", "Numpad6"), with the
   // modifier keys held ("ShiftLeft", "AltLeft", "ControlLeft"...).
   async press(code, ...modifiers) {
-    for (const m of modifiers) await this.page.keyboard.down(m);
-    await this.page.keyboard.press(code);
-    for (const m of modifiers.reverse()) await this.page.keyboard.up(m);
+    for (const m of modifiers) await this.driver.down(m);
+    await this.pressKey(code);
+    for (const m of modifiers.reverse()) await this.driver.up(m);
     await this.settled();
   }
 
-  stats() { return this.page.evaluate(() => ({...window.consoleStats})); }
+  async pressKey(code) {
+    await this.driver.down(code);
+    await this.driver.up(code);
+  }
 
-  status() { return this.page.$eval('#status', (e) => e.textContent); }
+  // A key held down or let go by its code, without waiting for the program.
+  down(code) { return this.driver.down(code); }
+  up(code) { return this.driver.up(code); }
+
+  // A key event with the code and key of another keyboard layout: type
+  // 'keyDown' or 'keyUp', modifiers as bits (Alt 1, Ctrl 2, Meta 4, Shift 8).
+  // Only where unlessAble('layoutKeys') is false.
+  layoutKey(type, code, key, modifiers) { return this.driver.keyEvent(type, code, key, modifiers); }
+
+  click(selector) { return this.driver.click(selector); }
+  focus(selector) { return this.driver.focus(selector); }
+  url() { return this.driver.url(); }
+
+  // The page's inner size in CSS pixels.
+  viewport(width, height) { return this.driver.viewport(width, height); }
+
+  stats() { return this.evaluate(() => ({...window.consoleStats})); }
+
+  status() { return this.evaluate(() => document.getElementById('status').textContent); }
 
   async runAgain() {
-    await this.page.click('#again');
-    await this.page.waitForFunction(() => window.consoleStats.state !== 'ended');
+    await this.click('#again');
+    await this.waitFor(() => window.consoleStats.state !== 'ended');
     await this.settled();
   }
 }

@@ -1,5 +1,7 @@
 // A static file server for the page's folder on 127.0.0.1, on a port the
-// system picks; the tests and benchmarks start one and close it.
+// system picks; the tests and benchmarks start one and close it.  prelude:
+// a function giving a script to put at the head of each HTML page served
+// (for an engine whose driver cannot run one before the page's own), or ''.
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
 import {extname, join, normalize, sep} from 'node:path';
@@ -9,7 +11,7 @@ const Types = {
   '.wasm': 'application/wasm', '.ttf': 'font/ttf',
 };
 
-export async function serveSite(root) {
+export async function serveSite(root, {prelude = () => ''} = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
     const file = join(root, path.endsWith('/') ? join(path, 'index.html') : path);
@@ -18,7 +20,14 @@ export async function serveSite(root) {
       return;
     }
     try {
-      const body = await readFile(file);
+      let body = await readFile(file);
+      const script = extname(file) === '.html' ? prelude() : '';
+      if (script) {
+        const text = body.toString('utf8');
+        const head = text.indexOf('<head>');
+        const at = head < 0 ? 0 : head + '<head>'.length;
+        body = Buffer.from(`${text.slice(0, at)}<script>${script}</script>${text.slice(at)}`);
+      }
       response.writeHead(200, {'Content-Type': Types[extname(file)] || 'application/octet-stream',
                                'Content-Length': body.length});
       response.end(body);
