@@ -1,12 +1,14 @@
 // The POSIX backend's part of the platform interface that platform.h takes
 // from the backend.  The console driver makes two one-cell writes for every
-// character it puts and a few queries for every call: while the terminal is
-// the output backend, those reach its screen inline, and only what its short
-// paths decline goes to the dispatch (and from there to the active backend).
+// character it puts and a few queries for every call: while the terminal or
+// the teletype stream is the output backend, those reach it inline, and only
+// what its short paths decline goes to the dispatch (and from there to the
+// active backend).
 #pragma once
 
 #include <cstdint>
 
+#include "backends/posix/teletype.h"
 #include "core/console_routes.h"
 #include "terminal/terminal_screen.h"
 
@@ -44,17 +46,21 @@ inline uint32_t GetACP() { return CodePageAnsi; }
 
 inline uint32_t GetConsoleOutputCP() {
   if (posix::TheTerminalScreen.Active()) return posix::TheTerminalScreen.OutputCP();
+  if (posix::TheTeletype.Active()) return posix::TheTeletype.OutputCP();
   return dispatch::GetConsoleOutputCP();
 }
 inline bool SetConsoleOutputCP(uint32_t codePage) {
   if (posix::TheTerminalScreen.Active()) return posix::TheTerminalScreen.SetOutputCP(codePage);
+  if (posix::TheTeletype.Active()) return posix::TheTeletype.SetOutputCP(codePage);
   return dispatch::SetConsoleOutputCP(codePage);
 }
 inline bool GetConsoleScreenBufferInfo(THandle output, CONSOLE_SCREEN_BUFFER_INFO* info) {
   if (posix::TheTerminalScreen.Active()) return posix::TheTerminalScreen.ReadScreenBufferInfo(info);
+  if (posix::TheTeletype.Active()) return posix::TheTeletype.ReadScreenBufferInfo(info);
   return dispatch::GetConsoleScreenBufferInfo(output, info);
 }
 inline bool SetConsoleCursorPosition(THandle output, COORD position) {
+  if (posix::TheTeletype.PlaceCursorAtOnce(position)) return true;
   if (!posix::TheTerminalScreen.PlaceCursorAtOnce(position)) {
     return dispatch::SetConsoleCursorPosition(output, position);
   }
@@ -66,7 +72,8 @@ inline bool WriteConsoleOutputCharacterA(THandle output, const char* chars, uint
   if (length != 1 || chars == nullptr || written == nullptr) {
     return dispatch::WriteConsoleOutputCharacterA(output, chars, length, position, written);
   }
-  if (posix::TheTerminalScreen.PutCharacter(chars[0], position)) {
+  if (posix::TheTerminalScreen.PutCharacter(chars[0], position) ||
+      posix::TheTeletype.PutCharacter(chars[0], position)) {
     *written = 1;
     return true;
   }
@@ -79,7 +86,7 @@ inline bool WriteConsoleOutputAttribute(THandle output, const uint16_t* attribut
   if (length != 1 || attributes == nullptr || written == nullptr) {
     return dispatch::WriteConsoleOutputAttribute(output, attributes, length, position, written);
   }
-  if (posix::TheTerminalScreen.PutAttribute(attributes[0], position)) {
+  if (posix::TheTerminalScreen.PutAttribute(attributes[0], position) || posix::TheTeletype.PutAttribute()) {
     *written = 1;
     return true;
   }

@@ -1,9 +1,12 @@
 // The choice of the console backends, once at start-up, from what the
-// standard handles are: standard output on a terminal is drawn by the
-// terminal backend, anything else (pipe, file, the null device) is the
-// teletype stream; standard input on a terminal is decoded from raw input,
-// anything else is read byte by byte as key presses.  A test that installed
-// its own backends before start-up keeps them.
+// standard handles are and what TERM (and INSIDE_EMACS) say of the
+// terminal: standard output on a terminal that can be driven is drawn by
+// the terminal backend, anything else (pipe, file, the null device, a
+// terminal that cannot be driven) is the teletype stream; standard input
+// on a terminal that can be driven is decoded from raw input, anything
+// else is read byte by byte as key presses, the terminal's modes left as
+// they are.  A test that installed its own backends before start-up keeps
+// them.
 //
 // The keys come from one decoded input either way; what it reports is
 // acted on here: the end of the keys ends the program as when its console
@@ -11,6 +14,7 @@
 // interrupt character does.
 #include <errno.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,6 +27,7 @@
 #include "backends/posix/terminal_device.h"
 #include "backends/posix/terminal_output.h"
 #include "terminal/sequences.h"
+#include "terminal/terminal_type.h"
 
 namespace platform {
 
@@ -48,7 +53,11 @@ class ConsoleKeys final : public ConsoleInputBackend {
     ActOn(TheKeys.Take());
     return static_cast<uint32_t>(TheKeys.Count());
   }
-  KEY_PATH bool ReadEvent(INPUT_RECORD* record) override { return TheKeys.Pop(record); }
+  // The driver's echo of a key follows its taking.
+  KEY_PATH bool ReadEvent(INPUT_RECORD* record) override {
+    TheTeletype.KeyTaken();
+    return TheKeys.Pop(record);
+  }
   // What has been drawn goes out before the wait.
   KEY_PATH void Wait(uint32_t) override {
     if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->FlushPending();
@@ -75,6 +84,53 @@ device::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal, int col
   return answers;
 }
 
+// Raw input and the terminal's modes, the start-up queries and the
+// drawing's start where the cursor stands.
+void DriveTerminal(bool inputIsTerminal, bool outputIsTerminal) {
+  const device::SpecialCharacters special = device::EnterRawMode();
+  if (inputIsTerminal) {
+    terminal::KeyDecoderOptions options;
+    options.eraseCharacter = special.erase;
+    options.interruptCharacter = special.interrupt;
+    TheKeys.Start(STDIN_FILENO, options, true);
+  }
+  // Alt as an ESC prefix, and the keypad in application mode, where it
+  // tells keypad Enter and slash from the main keys.
+  restore::SetMode(terminal::seq::MetaSendsEscape, terminal::seq::MetaSendsEscapeOff);
+  restore::SetMode(terminal::seq::KeypadApplication, terminal::seq::KeypadNumeric);
+  if (outputIsTerminal) {
+    restore::SetMode(nullptr, terminal::seq::DefaultColours);
+    // Autowrap on, as the drawing takes it (it is the terminals' default).
+    restore::SetMode(terminal::seq::AutowrapOn, nullptr);
+  }
+  // The cursor is asked of the terminal the output is drawn on.
+  const bool askCursor = outputIsTerminal && device::IsTerminalHandle(STDOUT_FILENO);
+  const device::Size size = device::WindowSize();
+  const device::Answers answers = AskTerminal(inputIsTerminal, askCursor, size.cols);
+  // Key releases, left and right modifiers and the keypad apart from the
+  // cursor block, where the terminal can report them.
+  if (inputIsTerminal && answers.keyboardProtocol) {
+    restore::SetMode(terminal::seq::KeyboardFlagsPush, terminal::seq::KeyboardFlagsPop);
+    // Ctrl+C is then a key sequence, not the terminal's interrupt: it is
+    // looked for while the program draws, too.
+    TheTerminalOutput.SetWhileDrawing([] {
+      if (TheKeys.Interrupted()) raise(SIGINT);
+    });
+  }
+  if (outputIsTerminal) {
+    // Without an answer the program starts at the left edge of a fresh
+    // line, taken as the bottom row: the first drawing moves there.
+    int row = size.rows - 1, col = 0;
+    if (answers.cursorKnown) {
+      row = answers.row;
+      col = answers.col;
+    } else {
+      device::WriteAll(STDOUT_FILENO, terminal::seq::FreshLine, sizeof terminal::seq::FreshLine - 1);
+    }
+    TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, answers.cursorKnown);
+  }
+}
+
 }  // namespace
 
 void InitConsolePlatform() {
@@ -83,62 +139,30 @@ void InitConsolePlatform() {
   if (!chooseOutput && !chooseInput) return;
   const bool outputIsTerminal = chooseOutput && isatty(STDOUT_FILENO) == 1;
   const bool inputIsTerminal = chooseInput && isatty(STDIN_FILENO) == 1;
+  // The platform's own description of the console: what the terminal is.
+  const bool driven = (outputIsTerminal || inputIsTerminal) &&
+                      terminal::CanBeDriven(getenv("TERM"), getenv("INSIDE_EMACS"));
+  const bool drawOnTerminal = outputIsTerminal && driven;
+  const bool keysFromTerminal = inputIsTerminal && driven;
 
-  if (device::OpenDevice(inputIsTerminal, outputIsTerminal)) {
-    InstallRestoreSignals();
-    const device::SpecialCharacters special = device::EnterRawMode();
-    if (inputIsTerminal) {
-      terminal::KeyDecoderOptions options;
-      options.eraseCharacter = special.erase;
-      options.interruptCharacter = special.interrupt;
-      TheKeys.Start(STDIN_FILENO, options, true);
-    }
-    // Alt as an ESC prefix, and the keypad in application mode, where it
-    // tells keypad Enter and slash from the main keys.
-    restore::SetMode(terminal::seq::MetaSendsEscape, terminal::seq::MetaSendsEscapeOff);
-    restore::SetMode(terminal::seq::KeypadApplication, terminal::seq::KeypadNumeric);
-    if (outputIsTerminal) {
-      restore::SetMode(nullptr, terminal::seq::DefaultColours);
-      // Autowrap on, as the drawing takes it (it is the terminals' default).
-      restore::SetMode(terminal::seq::AutowrapOn, nullptr);
-    }
-    // The cursor is asked of the terminal the output is drawn on.
-    const bool askCursor = outputIsTerminal && device::IsTerminalHandle(STDOUT_FILENO);
-    const device::Size size = device::WindowSize();
-    const device::Answers answers = AskTerminal(inputIsTerminal, askCursor, size.cols);
-    // Key releases, left and right modifiers and the keypad apart from the
-    // cursor block, where the terminal can report them.
-    if (inputIsTerminal && answers.keyboardProtocol) {
-      restore::SetMode(terminal::seq::KeyboardFlagsPush, terminal::seq::KeyboardFlagsPop);
-      // Ctrl+C is then a key sequence, not the terminal's interrupt: it is
-      // looked for while the program draws, too.
-      TheTerminalOutput.SetWhileDrawing([] {
-        if (TheKeys.Interrupted()) raise(SIGINT);
-      });
-    }
-    if (outputIsTerminal) {
-      // Without an answer the program starts at the left edge of a fresh
-      // line, taken as the bottom row: the first drawing moves there.
-      int row = size.rows - 1, col = 0;
-      if (answers.cursorKnown) {
-        row = answers.row;
-        col = answers.col;
-      } else {
-        device::WriteAll(STDOUT_FILENO, terminal::seq::FreshLine, sizeof terminal::seq::FreshLine - 1);
-      }
-      TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, answers.cursorKnown);
-    }
-  }
+  const bool opened = device::OpenDevice(inputIsTerminal, outputIsTerminal);
+  // A signal that ends the program gives the terminal back and lets a
+  // gathered transcript out.
+  if (opened || (chooseOutput && !drawOnTerminal)) InstallRestoreSignals();
+  if (opened && driven) DriveTerminal(inputIsTerminal, outputIsTerminal);
+
   if (chooseOutput) {
-    if (outputIsTerminal) {
+    if (drawOnTerminal) {
       InstallTerminalOutput(&TheTerminalOutput);
     } else {
-      TheStreamOutput.Start(STDOUT_FILENO);
+      // A terminal that cannot be driven shows the keys typed at it itself.
+      const bool keysShown = outputIsTerminal && inputIsTerminal && device::IsTerminalHandle(STDOUT_FILENO);
+      TheStreamOutput.Start(STDOUT_FILENO, keysShown);
       InstallConsoleBackends(&TheStreamOutput, nullptr);
     }
   }
   if (chooseInput) {
-    if (!inputIsTerminal) {
+    if (!keysFromTerminal) {
       terminal::KeyDecoderOptions options;
       options.eraseCharacter = 0x08;  // a BS byte is Backspace, DEL the other
       options.lineEndsAreEnter = true;

@@ -91,10 +91,11 @@ uint32_t LastErrorFromErrno(int error) {
   }
 }
 
-// Standard output or standard error on the terminal shares the device
-// with the console output backend, whose drawing must go out first.
+// Standard output, and standard error on the terminal, share the device
+// with the console output backend, whose drawing (or gathered transcript)
+// must go out first.
 bool SharesConsoleDevice(THandle handle) {
-  return (handle == STDOUT_FILENO || handle == STDERR_FILENO) && device::IsTerminalHandle(handle);
+  return handle == STDOUT_FILENO || (handle == STDERR_FILENO && device::IsTerminalHandle(handle));
 }
 
 }  // namespace
@@ -144,7 +145,7 @@ bool WriteHandle(THandle handle, const void* bytes, uint32_t count, uint32_t* wr
   return error == 0;
 }
 
-// A write to the terminal that the console output backend draws on goes
+// A write to the device that the console output backend draws on goes
 // through the backend, which shows it as a console does.
 bool WriteFile(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
   ConsoleOutputBackend* console = SharesConsoleDevice(handle) ? ActiveOutputBackend() : nullptr;

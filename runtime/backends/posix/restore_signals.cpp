@@ -45,6 +45,10 @@ void SetSignalAction(int signal, void (*handler)(int)) {
 }
 
 void EndBySignal(int signal) {
+  // Gathered output (a transcript) goes out first, within the bound of the
+  // way out.
+  restore::BeginLeaving();
+  if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->Leave();
   restore::RestoreTerminal();
   SetSignalAction(signal, SIG_DFL);
   sigset_t only;

@@ -10,7 +10,8 @@ void InstallRestoreSignals();
 // flags and no signal blocked while it runs.
 void SetSignalAction(int signal, void (*action)(int));
 
-// Gives the terminal back, then raises the signal with its default action
+// Sends what the output backend still gathers and gives the terminal
+// back, then raises the signal with its default action
 // and unblocked: the program ends as the signal ends a program that does
 // not handle it.
 void EndBySignal(int signal);

@@ -6,21 +6,21 @@
 
 namespace platform::posix {
 
-void StreamOutput::Start(int fd) {
+namespace {
+// The gathered bytes: zero-filled storage, touched only as far as it is used.
+char ThePendingBytes[Teletype::PendingCapacity];
+}  // namespace
+
+constinit Teletype TheTeletype(ThePendingBytes);
+
+void Teletype::Start(int fd, bool keysShown) {
   fd_ = fd;
+  active_ = true;
+  keysShown_ = keysShown;
+  echoing_ = false;
   cursor_ = COORD{0, 0};
   headRow_ = headCol_ = 0;
   pendingLength_ = 0;
-}
-
-bool StreamOutput::GetScreenBufferInfo(CONSOLE_SCREEN_BUFFER_INFO* info) {
-  if (info == nullptr) return false;
-  info->dwSize = COORD{INT16_MAX, INT16_MAX};
-  info->dwCursorPosition = cursor_;
-  info->wAttributes = 7;
-  info->srWindow = SMALL_RECT{0, 0, NoWindowEdge, NoWindowEdge};
-  info->dwMaximumWindowSize = info->dwSize;
-  return true;
 }
 
 bool StreamOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
@@ -30,12 +30,8 @@ bool StreamOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {
   return true;
 }
 
-// The head follows the cursor at once, so that a line end typed at a
-// prompt is in the transcript before whatever comes next.
 bool StreamOutput::SetCursorPosition(COORD position) {
-  cursor_ = position;
-  MoveHead(position);
-  Send();
+  TheTeletype.PlaceCursor(position);
   return true;
 }
 
@@ -45,12 +41,7 @@ bool StreamOutput::WriteCharacters(const char* chars, uint32_t length, COORD pos
     if (written != nullptr) *written = 0;
     return false;
   }
-  MoveHead(position);
-  for (uint32_t i = 0; i < length; ++i) {
-    char utf8[4];
-    Append(utf8, terminal::cp1252::EncodeUtf8(terminal::cp1252::DisplayCharacter(static_cast<uint8_t>(chars[i])), utf8));
-    ++headCol_;
-  }
+  TheTeletype.WriteCharacters(chars, length, position);
   if (written != nullptr) *written = length;
   return true;
 }
@@ -66,17 +57,25 @@ bool StreamOutput::Scroll(const SMALL_RECT&, const SMALL_RECT*, COORD, const CHA
   return true;
 }
 
-bool StreamOutput::SetOutputCP(uint32_t codePage) {
-  if (codePage == 0) return false;
-  codePage_ = codePage;
-  return true;
+void Teletype::PlaceCursor(COORD at) {
+  cursor_ = at;
+  MoveHead(at);
+}
+
+void Teletype::WriteCharacters(const char* chars, uint32_t length, COORD at) {
+  MoveHead(at);
+  for (uint32_t i = 0; i < length; ++i) {
+    char utf8[4];
+    Append(utf8, terminal::cp1252::EncodeUtf8(terminal::cp1252::DisplayCharacter(static_cast<uint8_t>(chars[i])), utf8));
+    ++headCol_;
+  }
 }
 
 // The driver moves its cursor a row down (LF), to the left column (CR), a
 // column back (BS) or on past what it put; in 16-bit coordinates each is
 // a short step from the head, whichever way the numbers wrapped.  Column
 // 0 is the start of the line (CR), never a step back across a wrap.
-void StreamOutput::MoveHead(COORD to) {
+void Teletype::MoveHead(COORD to) {
   const uint16_t row = static_cast<uint16_t>(to.Y);
   const uint16_t col = static_cast<uint16_t>(to.X);
   const int16_t down = static_cast<int16_t>(row - headRow_);
@@ -106,15 +105,27 @@ void StreamOutput::MoveHead(COORD to) {
   headCol_ = col;
 }
 
-void StreamOutput::Append(const char* bytes, int count) {
-  if (pendingLength_ + count > PendingCapacity) Send();
-  for (int i = 0; i < count; ++i) pending_[pendingLength_++] = bytes[i];
+// The bytes are stored before the count that takes them in.
+void Teletype::Append(const char* bytes, int count) {
+  if (echoing_) return;
+  int length = pendingLength_;
+  if (length + count > PendingCapacity) {
+    Send();
+    length = 0;
+  }
+  for (int i = 0; i < count; ++i) pending_[length + i] = bytes[i];
+  std::atomic_signal_fence(std::memory_order_release);
+  pendingLength_ = length + count;
 }
 
-void StreamOutput::Send() {
+// The count is cleared before the write: a signal that ends the program
+// meanwhile does not send the same bytes twice.
+void Teletype::Send() {
   const int length = pendingLength_;
+  if (length == 0) return;
   pendingLength_ = 0;
-  if (length > 0) device::SendConsoleOutput(fd_, pending_, static_cast<size_t>(length));
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  device::SendConsoleOutput(fd_, pending_, static_cast<size_t>(length));
 }
 
 }  // namespace platform::posix
