@@ -54,9 +54,10 @@ std::vector<std::string> Then(std::vector<std::string> rows, const std::vector<s
   return rows;
 }
 
-void RunDialogue(PtyScreen& screen, const std::string& program, const Dialogue& dialogue) {
+void RunDialogue(PtyScreen& screen, const std::string& program, const Dialogue& dialogue,
+                 const ptytest::Options& options) {
   SCOPED_TRACE(program + ": " + dialogue.name);
-  ASSERT_TRUE(screen.Start(ptytest::BinPath(program))) << screen.Error();
+  ASSERT_TRUE(screen.Start(ptytest::BinPath(program), options)) << screen.Error();
   for (const Step& step : dialogue.steps) {
     if (step.prompt.empty()) {
       screen.Settle();

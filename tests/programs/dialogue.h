@@ -56,9 +56,11 @@ std::vector<std::string> Report(int number);
 // Rows followed by a report.
 std::vector<std::string> Then(std::vector<std::string> rows, const std::vector<std::string>& more);
 
-// Runs the dialogue on a fresh 80 by 24 terminal and checks the screen, the
-// exit code and the source line of a reported address.
-void RunDialogue(ptytest::PtyScreen& screen, const std::string& program, const Dialogue& dialogue);
+// Runs the dialogue on a fresh 80 by 24 terminal (of the options' kind) and
+// checks the screen, the exit code and the source line of a reported
+// address.
+void RunDialogue(ptytest::PtyScreen& screen, const std::string& program, const Dialogue& dialogue,
+                 const ptytest::Options& options = {});
 
 // The addresses of the report's first line found on the screen, or "".
 std::string ReportedAddress(const ptytest::PtyScreen& screen);

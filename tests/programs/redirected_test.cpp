@@ -61,6 +61,50 @@ TEST_P(Redirected, GivesATranscript) {
   EXPECT_EQ(screen.Text().find_first_not_of("\n "), std::string::npos) << "the terminal stays untouched";
 }
 
+// A driver that waits for each prompt before it answers: every prompt (and
+// the result before a pause) is in the pipe while the program waits.
+struct Exchange {
+  std::string program;
+  // What the output ends with, then the keys sent.
+  std::vector<std::pair<std::string, std::string>> steps;
+};
+
+std::vector<Exchange> Exchanges() {
+  const std::vector<std::string> tables = TableRows(2);
+  return {
+      {"perimeter",
+       {{"Enter width =  ", "5\n"}, {"5\r\nEnter height =  ", "3\n"}, {"Perimeter = 16\r\n", "x"},
+        {"Enter width =  ", "1 2\n"}, {"Perimeter = 6\r\n", ""}}},
+      {"weight", {{"Enter volume =  ", "10\n"}, {"Enter density =  ", "20\n"}, {"Weight = 200\r\n", ""}}},
+      {"division",
+       {{"Enter first number =  ", "7\n"}, {"Enter second number =  ", "0\n"},
+        {"Error, second number = 0\r\n", "x"}, {"Enter first number =  ", ""}}},
+      {"naturals", {{"Enter N =  ", "3\n"}, {"\r\n123\r\n", "x"}, {"Enter N =  ", ""}}},
+      {"table", {{tables[6] + "\r\n", "x"}, {tables[13] + "\r\n", ""}}},
+  };
+}
+
+TEST(Redirected, EveryPromptIsInThePipeBeforeItsAnswerIsSent) {
+  for (const Exchange& exchange : Exchanges()) {
+    SCOPED_TRACE(exchange.program);
+    ptytest::Options options;
+    options.stdinFrom = ptytest::Stream::Pipe;
+    options.stdoutTo = ptytest::Stream::Pipe;
+    ptytest::PtyScreen screen;
+    ASSERT_TRUE(screen.Start(ptytest::BinPath(exchange.program), options)) << screen.Error();
+    for (const auto& [shown, keys] : exchange.steps) {
+      ASSERT_TRUE(screen.WaitFor([&] {
+        const std::string& out = screen.StdoutBytes();
+        return out.size() >= shown.size() && out.compare(out.size() - shown.size(), shown.size(), shown) == 0;
+      })) << "waiting for \"" << shown << "\", got:\n" << screen.StdoutBytes();
+      screen.SendStdin(keys);
+    }
+    screen.CloseStdin();
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.ExitCode(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pipes, Redirected, ::testing::ValuesIn(Transcripts), [](const auto& info) {
   return info.param.program + "_" + std::to_string(info.index);
 });

@@ -222,6 +222,17 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   const bool nonBlockingOutput = options.nonBlockingOutput;
   const Stream in = options.stdinFrom;
   const Stream out = options.stdoutTo;
+  // The test's own environment, but for what tells the terminal's type.
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string variable = *e;
+    if (variable.rfind("TERM=", 0) != 0 && variable.rfind("INSIDE_EMACS=", 0) != 0) envStrings.push_back(variable);
+  }
+  if (options.term) envStrings.push_back("TERM=" + *options.term);
+  envStrings.insert(envStrings.end(), options.environment.begin(), options.environment.end());
+  std::vector<char*> envp;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
 
   pid_ = fork();
   if (pid_ < 0) {
@@ -262,8 +273,7 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
       rlimit files{static_cast<rlim_t>(openFiles), static_cast<rlim_t>(openFiles)};
       setrlimit(RLIMIT_NOFILE, &files);
     }
-    setenv("TERM", "xterm-256color", 1);
-    execv(path.c_str(), argv.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   if (inPipe[0] >= 0) {

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,10 @@ struct Options {
   // The child's standard output made non-blocking (O_NONBLOCK on its open
   // file), as another program sharing it may do.
   bool nonBlockingOutput = false;
+  // The terminal type the child is told (TERM); std::nullopt: TERM unset.
+  std::optional<std::string> term = std::string("xterm-256color");
+  // Further variables of the child's environment ("NAME=value").
+  std::vector<std::string> environment;
 };
 
 class PtyScreen {

@@ -12,6 +12,7 @@
 //   wait    "ready"; x ends with ExitProcess(5), f faults as a fatal fault
 //   handle  "abc", then through the output handle a text longer than a row
 //           with a lone line feed in it, then an X where the cursor stands
+//   signal  "gathered", then SIGTERM raised before any wait
 #include <signal.h>
 
 #include <cstdio>
@@ -230,6 +231,11 @@ void HandleWrite() {
   Put(info.dwCursorPosition.Y, info.dwCursorPosition.X, "X");
 }
 
+void EndBySignal() {
+  Put(0, 0, "gathered");
+  raise(SIGTERM);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,6 +248,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(scenario, "keys") == 0) Keys();
   if (std::strcmp(scenario, "wait") == 0) Wait();
   if (std::strcmp(scenario, "handle") == 0) HandleWrite();
+  if (std::strcmp(scenario, "signal") == 0) EndBySignal();
   NextKey();
   ExitProcess(0);
 }

@@ -67,6 +67,21 @@ TEST(Redirection, ATranscriptHasNoWindowToWrapAt) {
   EXPECT_TRUE(screen.StdoutBytes() == expected);
 }
 
+TEST(Redirection, GatheredOutputGoesOutWhenASignalEndsTheProgram) {
+  // Written with no wait after it: still in the gathered bytes when the
+  // signal comes.
+  for (Stream in : {Stream::Pipe, Stream::Pty}) {
+    PtyScreen screen;
+    Options options = Redirected(in, Stream::Pipe);
+    options.args = {"signal"};
+    ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForExit());
+    EXPECT_EQ(screen.TermSignal(), SIGTERM);
+    EXPECT_EQ(screen.StdoutBytes(), "gathered");
+    EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
+  }
+}
+
 TEST(Redirection, TheNullDeviceEndsAtOnce) {
   PtyScreen screen;
   ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), Redirected(Stream::DevNull, Stream::Pipe)));
