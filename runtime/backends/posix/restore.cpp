@@ -58,12 +58,26 @@ bool TakeDueAnswers(void*, const char* bytes, long count) {
 
 bool AnyBytes(void*, const char*, long) { return true; }
 
+// A terminal that has answered nothing is asked nothing more and not
+// waited for; what has arrived already (an answer later than the start-up
+// wait, keys typed) is read and dropped.
+void DropWhatHasCome() {
+  for (int reads = 0; reads < 64 && device::WaitReadable(Terminal.answerFd, 0) == device::Readiness::Readable; ++reads) {
+    char bytes[256];
+    if (device::ReadOnce(Terminal.answerFd, bytes, sizeof bytes) <= 0) return;
+  }
+}
+
 // Asks for the primary device attributes and reads until the answer, and
 // every earlier one still due, has come, then while more follows at once;
 // the time is bounded, and a terminal that is gone ends it.  Whatever else
 // arrives meanwhile (late answers, keys typed at the end) is dropped.
 void DrainAnswers() {
   if (!device::CanAsk()) return;  // without raw input the answer would be echoed
+  if (!Terminal.answered) {
+    DropWhatHasCome();
+    return;
+  }
   const char* query = terminal::seq::DeviceAttributesQuery;
   if (device::WriteAll(Terminal.outputFd, query, Length(query)) != 0) return;
   for (int due = Terminal.answersDue + 1; due > 0; --due) DrainDecoder.NoteQuerySent(terminal::Query::DeviceAttributes);

@@ -36,7 +36,8 @@ void BeginLeaving();
 // the terminal may still send are drained (DA1 asked, read until its
 // answer and every one still due have come, and whatever follows at once,
 // within AnswerWaitMs) so that they are not echoed nor land at the shell's
-// prompt.  A terminal that takes no output gets what it takes within
+// prompt; a terminal that has answered nothing is not waited for (what it
+// has sent already is read and dropped).  A terminal that takes no output gets what it takes within
 // LeaveOutputMs, and no query.
 void RestoreTerminal();
 

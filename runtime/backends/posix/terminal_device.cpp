@@ -104,7 +104,8 @@ SpecialCharacters EnterRawMode() {
 }
 
 void NoteAnswers(terminal::KeyDecoder& keys) {
-  keys.TakeDeviceAttributes();  // closed the queries before it; its content tells nothing
+  // It closed the queries before it; its content tells nothing.
+  if (keys.TakeDeviceAttributes()) Terminal.answered = true;
   Terminal.answersDue = keys.Outstanding(terminal::Query::DeviceAttributes);
 }
 
@@ -151,6 +152,8 @@ void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
   }
   // What has not come yet stays due, however late it comes.
   Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
+  const Answers& got = query.answers;
+  if (got.cursorKnown || got.keyboardProtocol || got.deviceAttributes) Terminal.answered = true;
 }
 
 }  // namespace

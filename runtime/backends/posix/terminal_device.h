@@ -39,6 +39,10 @@ struct TerminalDevice {
   // DA1 answers asked for and not come yet; the answer to DA1 comes after
   // those of every query sent before it.
   int answersDue = 0;
+  // The terminal has answered a query of ours, at start-up or later: the
+  // exit asks and waits for what is still due.  One that never answered is
+  // not waited for.
+  bool answered = false;
   volatile sig_atomic_t suspended = 0;  // given back for the time of a stop
   volatile sig_atomic_t restored = 0;   // given back for good
   // On the way out (exit or a terminating signal): waits for output are

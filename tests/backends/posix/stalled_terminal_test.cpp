@@ -165,6 +165,10 @@ TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExit) {
     } else {
       options.stdinFrom = Stream::Pipe;
       ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
+      // The answers arrive while the program runs, unread: it reads its
+      // keys from the pipe.
+      ASSERT_TRUE(screen.WaitForText("Enter width =", 3s));
+      screen.Settle(800ms, 800ms);
       screen.SendStdin("8\nk");
       screen.CloseStdin();
       ASSERT_TRUE(screen.WaitForExit(5s));
@@ -172,6 +176,35 @@ TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExit) {
     }
     ExpectTermiosGivenBack(screen);
     ExpectNoAnswerLeft(screen);
+  }
+}
+
+TEST(StalledTerminal, ATerminalThatAnsweredNothingIsNotWaitedForAtTheExit) {
+  // Nothing came within the start-up wait: the exit asks nothing more, so
+  // it waits for nothing (a DA1 sent then would be waited for in vain).
+  for (bool keysFromTerminal : {false, true}) {
+    SCOPED_TRACE(keysFromTerminal ? "keys typed" : "keys from a pipe");
+    PtyScreen screen;
+    Options options;
+    options.answerQueries = false;
+    if (keysFromTerminal) {
+      options.args = {"wait"};
+      ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+      ASSERT_TRUE(screen.WaitForText("ready", 3s));
+      screen.Send("x");
+      ASSERT_TRUE(screen.WaitForExit(5s));
+      EXPECT_EQ(screen.ExitCode(), 5);
+    } else {
+      options.stdinFrom = Stream::Pipe;
+      ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
+      screen.SendStdin("8\nk");
+      screen.CloseStdin();
+      ASSERT_TRUE(screen.WaitForExit(5s));
+      EXPECT_EQ(screen.ExitCode(), 0);
+    }
+    EXPECT_EQ(screen.DeviceQueries(), 1) << "the start-up's DA1 only";
+    ExpectTermiosGivenBack(screen);
+    EXPECT_EQ(screen.PendingInput(), 0);
   }
 }
 
