@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "core/key_path.h"
+#include "backends/posix/monotonic_clock.h"
 #include "backends/posix/terminal_device.h"
 
 namespace platform::posix {
@@ -96,7 +97,7 @@ KEY_PATH void DecodedInput::FeedWaiting() {
     // The bytes of one read came together, however late the last of them
     // is fed: they all carry the time of the first feed.
     if (!waitingStamped_) {
-      waitingMs_ = device::NowMs();
+      waitingMs_ = NowMs();
       waitingStamped_ = true;
     }
     decoder_.Feed(waiting_ + waitingStart_, static_cast<size_t>(count), waitingMs_);
@@ -113,7 +114,7 @@ KEY_PATH void DecodedInput::Read() {
   // What is held is settled only where what it releases fits; the clock
   // is read only while a byte is held.
   if (Waiting() > 0 || decoder_.Room() < EventsPerByte) return;
-  if (decoder_.Holding(nullptr)) decoder_.Tick(device::NowMs());
+  if (decoder_.Holding(nullptr)) decoder_.Tick(NowMs());
   if (ended_) {
     decoder_.Finish();
     if (terminal_) device::NoteAnswers(decoder_);
@@ -142,7 +143,7 @@ KEY_PATH bool DecodedInput::Pop(INPUT_RECORD* record) {
 void DecodedInput::WaitWithoutPoll() {
   uint32_t deadline = 0;
   if (decoder_.Holding(&deadline)) {
-    while (static_cast<int32_t>(deadline - device::NowMs()) > 0) {
+    while (static_cast<int32_t>(deadline - NowMs()) > 0) {
       if (BytesWaiting(fd_) != 0) break;
       SleepMs(WithoutPollStepMs);
     }
@@ -169,7 +170,7 @@ KEY_PATH void DecodedInput::Wait() {
   int timeout = -1;  // until a byte comes
   uint32_t deadline = 0;
   if (decoder_.Holding(&deadline)) {
-    const int32_t left = static_cast<int32_t>(deadline - device::NowMs());
+    const int32_t left = static_cast<int32_t>(deadline - NowMs());
     timeout = left > 0 ? left : 0;
   }
   switch (device::WaitReadable(fd_, timeout)) {

@@ -1,8 +1,10 @@
 #include "backends/posix/restore.h"
 
 #include <signal.h>
-#include <time.h>
 
+#include <cstring>
+
+#include "backends/posix/monotonic_clock.h"
 #include "backends/posix/terminal_device.h"
 #include "terminal/sequences.h"
 
@@ -13,21 +15,10 @@ namespace {
 // AnswerQuietMs of the last byte still belongs to them (a terminal that
 // answers twice), for at most AnswerTailMs.
 constexpr int AnswerQuietMs = 30;
-constexpr long AnswerTailMs = 100;
-
-unsigned long Length(const char* s) {
-  unsigned long n = 0;
-  while (s[n] != '\0') ++n;
-  return n;
-}
-
-long NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
+constexpr uint32_t AnswerTailMs = 100;
 
 // Sends every `off` (undo, newest first) or every `on`, in one write.
+// (strlen is async-signal-safe, as every call of the restore must be.)
 void SendModes(bool undo) {
   if (Terminal.outputFd < 0) return;
   char bytes[256];
@@ -36,7 +27,7 @@ void SendModes(bool undo) {
     const TerminalDevice::Mode& mode = Terminal.modes[undo ? Terminal.modeCount - 1 - k : k];
     const char* text = undo ? mode.off : mode.on;
     if (text == nullptr) continue;
-    const unsigned long len = Length(text);
+    const unsigned long len = std::strlen(text);
     if (n + len > sizeof bytes) break;
     for (unsigned long i = 0; i < len; ++i) bytes[n++] = text[i];
   }
@@ -49,7 +40,7 @@ void SendModes(bool undo) {
 terminal::KeyDecoder DrainDecoder;
 
 bool TakeDueAnswers(void*, const char* bytes, long count) {
-  DrainDecoder.Feed(bytes, static_cast<size_t>(count), device::NowMs());
+  DrainDecoder.Feed(bytes, static_cast<size_t>(count), NowMs());
   KEY_EVENT_RECORD dropped;
   while (DrainDecoder.Pop(&dropped)) {
   }
@@ -79,11 +70,11 @@ void DrainAnswers() {
     return;
   }
   const char* query = terminal::seq::DeviceAttributesQuery;
-  if (device::WriteAll(Terminal.outputFd, query, Length(query)) != 0) return;
+  if (device::WriteAll(Terminal.outputFd, query, std::strlen(query)) != 0) return;
   for (int due = Terminal.answersDue + 1; due > 0; --due) DrainDecoder.NoteQuerySent(terminal::Query::DeviceAttributes);
   if (!device::ReadUntil(Terminal.answerFd, AnswerWaitMs, TakeDueAnswers, nullptr)) return;
-  const long end = NowMs() + AnswerTailMs;
-  while (NowMs() < end && device::ReadUntil(Terminal.answerFd, AnswerQuietMs, AnyBytes, nullptr)) {
+  const uint32_t end = NowMs() + AnswerTailMs;
+  while (MsUntil(end) > 0 && device::ReadUntil(Terminal.answerFd, AnswerQuietMs, AnyBytes, nullptr)) {
   }
 }
 
@@ -102,7 +93,7 @@ void BlockKeySignals() {
 void SetMode(const char* on, const char* off) {
   if (Terminal.modeCount == TerminalDevice::MaxModes || Terminal.outputFd < 0) return;
   Terminal.modes[Terminal.modeCount++] = TerminalDevice::Mode{on, off};
-  if (on != nullptr) device::WriteAll(Terminal.outputFd, on, Length(on));
+  if (on != nullptr) device::WriteAll(Terminal.outputFd, on, std::strlen(on));
 }
 
 bool SetTermios(const termios& original, const termios& raw) {

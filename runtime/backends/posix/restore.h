@@ -9,12 +9,14 @@
 
 #include <termios.h>
 
+#include <cstdint>
+
 namespace platform::posix::restore {
 
 // How long the way out waits for a terminal that takes no output, and for
 // the answers still due from one that takes it.
-inline constexpr long LeaveOutputMs = 100;
-inline constexpr long AnswerWaitMs = 1000;
+inline constexpr uint32_t LeaveOutputMs = 100;
+inline constexpr int AnswerWaitMs = 1000;
 
 // Sends `on` now (and again after a stop); `off` is sent on restore.
 // Either may be nullptr.  The strings must live for the whole run.

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "core/key_path.h"
+#include "backends/posix/monotonic_clock.h"
 #include "backends/posix/restore.h"
 #include "terminal/sequences.h"
 
@@ -140,14 +143,12 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
 // Sends the queries (the cursor's, when asked, and DA1 last) and reads
 // their answers until DA1's has come or the time is up.
 void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
   // Noted before they are sent: an answer may come before the write returns.
   // (The keyboard flags' answer is always a reply; left out of the order,
   // it closes no cursor query whose answer a terminal may send after it.)
   if (askCursor) query.keys->NoteQuerySent(terminal::Query::CursorPosition);
   query.keys->NoteQuerySent(terminal::Query::DeviceAttributes);
-  if (WriteAll(Terminal.outputFd, text, length) == 0) {
+  if (WriteAll(Terminal.outputFd, text, std::strlen(text)) == 0) {
     ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
   }
   // What has not come yet stays due, however late it comes.

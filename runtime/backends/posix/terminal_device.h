@@ -48,7 +48,7 @@ struct TerminalDevice {
   // On the way out (exit or a terminating signal): waits for output are
   // bounded by leaveDeadlineMs and a write that fails ends nothing.
   volatile sig_atomic_t leaving = 0;
-  long leaveDeadlineMs = 0;
+  uint32_t leaveDeadlineMs = 0;  // on the monotonic clock (monotonic_clock.h)
 };
 
 // The one terminal device of the process.
@@ -157,9 +157,6 @@ long ReadOnce(int fd, char* bytes, size_t count);
 // no byte can come any more; false in the last two cases.
 bool ReadUntil(int fd, int timeoutMs, bool (*done)(void* context, const char* bytes, long count),
                void* context);
-
-// A monotonic clock in milliseconds.  Async-signal-safe.
-uint32_t NowMs();
 
 }  // namespace device
 }  // namespace platform::posix

@@ -2,12 +2,12 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "core/console_backend.h"
 #include "core/frame.h"
 #include "core/key_path.h"
+#include "backends/posix/monotonic_clock.h"
 #include "backends/posix/restore_signals.h"
 #include "backends/posix/terminal_device.h"
 
@@ -26,19 +26,13 @@ KEY_PATH_DATA bool ConsoleOutputLost = false;
 // nothing of how it ends.
 bool Exiting = false;
 
-long NowMsLong() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
-
 // Waits until fd takes bytes; on the way out no longer than the time left.
 // 0 when it does, else the errno that ends the write.
 int WaitWritable(int fd) {
   for (;;) {
     int timeout = -1;
     if (Terminal.leaving != 0) {
-      const long left = Terminal.leaveDeadlineMs - NowMsLong();
+      const int32_t left = MsUntil(Terminal.leaveDeadlineMs);
       if (left <= 0) return ETIMEDOUT;
       timeout = static_cast<int>(left);
     }
@@ -120,9 +114,9 @@ KEY_PATH long ReadOnce(int fd, char* bytes, size_t count) {
 
 bool ReadUntil(int fd, int timeoutMs, bool (*done)(void* context, const char* bytes, long count),
                void* context) {
-  const long end = NowMsLong() + timeoutMs;
+  const uint32_t end = NowMs() + static_cast<uint32_t>(timeoutMs);
   for (;;) {
-    const long left = end - NowMsLong();
+    const int32_t left = MsUntil(end);
     if (left <= 0) return false;
     const Readiness ready = WaitReadable(fd, static_cast<int>(left));
     if (ready == Readiness::Failed) return false;
@@ -133,7 +127,5 @@ bool ReadUntil(int fd, int timeoutMs, bool (*done)(void* context, const char* by
     if (got > 0 && done(context, bytes, got)) return true;
   }
 }
-
-uint32_t NowMs() { return static_cast<uint32_t>(NowMsLong()); }
 
 }  // namespace platform::posix::device

@@ -1,9 +1,8 @@
 #include "backends/posix/terminal_output.h"
 
-#include <time.h>
-
 #include "core/key_path.h"
 #include "backends/posix/console_output_inline.h"
+#include "backends/posix/monotonic_clock.h"
 #include "backends/posix/restore.h"
 #include "backends/posix/terminal_device.h"
 
@@ -17,18 +16,6 @@ KEY_PATH_DATA int TerminalFd = -1;
 
 KEY_PATH void SendToTerminal(const char* bytes, unsigned long count) {
   if (TerminalFd >= 0) device::SendConsoleOutput(TerminalFd, bytes, count);
-}
-
-// The clock of the hold policy: the coarse one is a few times cheaper, and
-// its few milliseconds of resolution are enough.
-uint32_t CoarseNowMs() {
-  timespec now;
-#ifdef CLOCK_MONOTONIC_COARSE
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-#else
-  clock_gettime(CLOCK_MONOTONIC, &now);
-#endif
-  return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
 }  // namespace
