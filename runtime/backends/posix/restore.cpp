@@ -109,9 +109,9 @@ bool Changed() {
 }
 
 void BeginLeaving() {
-  if (Terminal.leaving != 0) return;
+  if (Terminal.leaving == TerminalDevice::Restoring) return;
   Terminal.leaveDeadlineMs = NowMs() + LeaveOutputMs;
-  Terminal.leaving = 1;
+  Terminal.leaving = TerminalDevice::Restoring;
 }
 
 void RestoreTerminal() {

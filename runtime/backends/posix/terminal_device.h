@@ -45,9 +45,12 @@ struct TerminalDevice {
   bool answered = false;
   volatile sig_atomic_t suspended = 0;  // given back for the time of a stop
   volatile sig_atomic_t restored = 0;   // given back for good
-  // On the way out (exit or a terminating signal): waits for output are
-  // bounded by leaveDeadlineMs and a write that fails ends nothing.
-  volatile sig_atomic_t leaving = 0;
+  // How far the program is on its way out (exit, run-time error, a
+  // terminating signal).  From Exiting on, a failure of the console's
+  // output ends nothing; from Restoring on (the terminal is being given
+  // back), every wait for output is bounded by leaveDeadlineMs as well.
+  enum WayOut : int { Running = 0, Exiting = 1, Restoring = 2 };
+  volatile sig_atomic_t leaving = Running;
   uint32_t leaveDeadlineMs = 0;  // on the monotonic clock (monotonic_clock.h)
 };
 
@@ -133,7 +136,7 @@ int WriteAll(int fd, const char* bytes, size_t count, size_t* written = nullptr)
 // (SIGPIPE's default, once the terminal is given back), a terminal that is
 // gone as when the console is closed, any other failure with run-time
 // error 101.  The first failure ends it; once the process has begun to
-// end (BeginExit) failures are silent.
+// end (BeginExit, Terminal.leaving) failures are silent.
 void SendConsoleOutput(int fd, const char* bytes, size_t count);
 void BeginExit();
 

@@ -22,16 +22,16 @@ constexpr size_t LeavingChunk = 256;
 // Set at the first failure of the console's output: what is written
 // afterwards (the exit's own flush) is dropped without a word.
 KEY_PATH_DATA bool ConsoleOutputLost = false;
-// The process has begun to end: a failure of what it still sends changes
-// nothing of how it ends.
-bool Exiting = false;
+
+// The terminal is being given back: waits for output are bounded.
+bool WaitsBounded() { return Terminal.leaving >= TerminalDevice::Restoring; }
 
 // Waits until fd takes bytes; on the way out no longer than the time left.
 // 0 when it does, else the errno that ends the write.
 int WaitWritable(int fd) {
   for (;;) {
     int timeout = -1;
-    if (Terminal.leaving != 0) {
+    if (WaitsBounded()) {
       const int32_t left = MsUntil(Terminal.leaveDeadlineMs);
       if (left <= 0) return ETIMEDOUT;
       timeout = static_cast<int>(left);
@@ -58,7 +58,7 @@ KEY_PATH int WriteAll(int fd, const char* bytes, size_t count, size_t* written) 
   int error = 0;
   while (done < count && error == 0) {
     size_t chunk = count - done;
-    if (Terminal.leaving != 0) {
+    if (WaitsBounded()) {
       // A wait that cannot be made at all (no descriptor may be polled)
       // leaves the write to try.
       error = WaitWritable(fd);
@@ -85,7 +85,7 @@ KEY_PATH int WriteAll(int fd, const char* bytes, size_t count, size_t* written) 
 KEY_PATH void SendConsoleOutput(int fd, const char* bytes, size_t count) {
   if (ConsoleOutputLost) return;
   const int error = WriteAll(fd, bytes, count);
-  if (error == 0 || Exiting || Terminal.leaving != 0) return;
+  if (error == 0 || Terminal.leaving != TerminalDevice::Running) return;
   ConsoleOutputLost = true;
   if (error == EPIPE) EndByBrokenPipe();
   // A terminal that has hung up (its SIGHUP ignored) is a closed console.
@@ -95,7 +95,9 @@ KEY_PATH void SendConsoleOutput(int fd, const char* bytes, size_t count) {
   RunError(101);
 }
 
-void BeginExit() { Exiting = true; }
+void BeginExit() {
+  if (Terminal.leaving == TerminalDevice::Running) Terminal.leaving = TerminalDevice::Exiting;
+}
 
 KEY_PATH Readiness WaitReadable(int fd, int timeoutMs) {
   pollfd p{fd, POLLIN, 0};
