@@ -127,7 +127,7 @@ void DriveTerminal(bool inputIsTerminal, bool outputIsTerminal) {
     } else {
       device::WriteAll(STDOUT_FILENO, terminal::seq::FreshLine, sizeof terminal::seq::FreshLine - 1);
     }
-    TheTerminalOutput.Start(STDOUT_FILENO, size.rows, size.cols, row, col, answers.cursorKnown);
+    TheTerminalOutput.Start(size.rows, size.cols, row, col, answers.cursorKnown);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "backends/posix/terminal_output.h"
 
+#include <unistd.h>
+
 #include "core/key_path.h"
 #include "backends/posix/console_output_inline.h"
 #include "backends/posix/monotonic_clock.h"
@@ -12,10 +14,11 @@ namespace {
 // The screen's cells: zero-filled storage, touched only as far as the
 // screen uses them.
 terminal::TerminalScreen::Storage TheScreenStorage;
-KEY_PATH_DATA int TerminalFd = -1;
 
+// The drawing goes to standard output, the terminal device's handle that
+// the backend was started on.
 KEY_PATH void SendToTerminal(const char* bytes, unsigned long count) {
-  if (TerminalFd >= 0) device::SendConsoleOutput(TerminalFd, bytes, count);
+  device::SendConsoleOutput(STDOUT_FILENO, bytes, count);
 }
 
 }  // namespace
@@ -41,8 +44,7 @@ CellWritten WriteAttributeCell(THandle output, uint16_t attribute, COORD positio
   return CellWritten{ok, count};
 }
 
-void TerminalOutput::Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known) {
-  TerminalFd = fd;
+void TerminalOutput::Start(int rows, int cols, int cursorRow, int cursorCol, bool known) {
   TheTerminalScreen.Sink().SetSend(SendToTerminal);
   TheTerminalScreen.Start(rows, cols, cursorRow, cursorCol, known);
 }

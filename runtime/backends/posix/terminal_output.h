@@ -12,9 +12,9 @@ namespace platform::posix {
 
 class TerminalOutput final : public ConsoleOutputBackend {
  public:
-  // The terminal on descriptor fd: its size and where its cursor stands
-  // (0-based), when that is known.
-  void Start(int fd, int rows, int cols, int cursorRow, int cursorCol, bool known);
+  // The terminal on standard output (a handle of the terminal device): its
+  // size and where its cursor stands (0-based), when that is known.
+  void Start(int rows, int cols, int cursorRow, int cursorCol, bool known);
   // Called each time drawing goes out while the program goes on drawing
   // without waiting for keys (so that a key that interrupts is seen then).
   void SetWhileDrawing(void (*hook)());
