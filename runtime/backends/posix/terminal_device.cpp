@@ -129,10 +129,7 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
     q.answers.col = c - 1;
   }
   int flags = 0;
-  if (q.keys->TakeKeyboardFlags(&flags)) {
-    q.answers.keyboardProtocol = true;
-    q.answers.keyboardFlags = flags;
-  }
+  if (q.keys->TakeKeyboardFlags(&flags)) q.answers.keyboardProtocol = true;
   if (q.keys->TakeDeviceAttributes()) q.answers.deviceAttributes = true;
   // DA1 comes last: what has not come before it will not come.  Start-up
   // waits for it even when the other answers are in, so that no answer of

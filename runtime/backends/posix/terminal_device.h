@@ -96,8 +96,9 @@ struct Answers {
   bool cursorKnown = false;
   int row = 0;  // 0-based
   int col = 0;
-  bool keyboardProtocol = false;  // it answered CSI ? u: the kitty keyboard protocol
-  int keyboardFlags = 0;
+  // It answered CSI ? u: the kitty keyboard protocol (whose flags in force
+  // matter not: the backend pushes its own).
+  bool keyboardProtocol = false;
   bool deviceAttributes = false;  // the DA1 answer came, the last of them
 };
 
