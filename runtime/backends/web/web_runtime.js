@@ -12,15 +12,98 @@ if (Error.stackTraceLimit < 300) Error.stackTraceLimit = 300;
 
 // The wasm frames of a stack trace, innermost first: [function index, code
 // offset]; the offset is that of the instruction running, for a caller the
-// call.
+// call.  Where the engine names a frame's function but not its instruction
+// (JavaScriptCore), the offset is that of the function's first instruction.
 function wasmFrames(stack) {
   const frames = [];
-  const frame = /wasm-function\[(\d+)\]:0x([0-9a-fA-F]+)/;
+  const frame = /wasm-function\[(\d+)\](?::0x([0-9a-fA-F]+))?/;
   for (const line of String(stack).split('\n')) {
     const m = frame.exec(line);
-    if (m) frames.push([Number(m[1]), parseInt(m[2], 16)]);
+    if (!m) continue;
+    const func = Number(m[1]);
+    const offset = m[2] !== undefined ? parseInt(m[2], 16) : (Module.functionStarts && Module.functionStarts[func]) || 0;
+    frames.push([func, offset]);
   }
   return frames;
+}
+
+// Whether the engine's stack traces give a wasm frame's code offset
+// ("wasm-function[1]:0x27", as V8 and SpiderMonkey write it) or only its
+// function ("1@<?>:wasm-function[1]", JavaScriptCore): the trace of a call
+// out of a module of one function, which calls its import.
+function tracesGiveOffsets() {
+  try {
+    const bytes = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 2, 7, 1, 1, 101, 1, 102,
+                                  0, 0, 3, 2, 1, 0, 7, 5, 1, 1, 103, 0, 1, 10, 6, 1, 4, 0, 16, 0, 11]);
+    let stack = '';
+    const probe = new WebAssembly.Instance(new WebAssembly.Module(bytes),
+                                           {e: {f: () => { stack = String(new Error().stack); }}});
+    probe.exports.g();
+    return !/wasm-function\[1\]/.test(stack) || /wasm-function\[1\]:0x/.test(stack);
+  } catch (error) {
+    return true;
+  }
+}
+
+// The offset of each function's first instruction (after its locals), by
+// function index, read from the module's bytes.
+function functionStartsOf(bytes) {
+  let at = 8;
+  const leb = () => {
+    let value = 0, shift = 0, byte;
+    do {
+      byte = bytes[at++];
+      value += (byte & 0x7f) * 2 ** shift;
+      shift += 7;
+    } while (byte & 0x80);
+    return value;
+  };
+  const skipName = () => {
+    const length = leb();
+    at += length;
+  };
+  const skipLimits = () => { if (bytes[at++] & 1) leb(); leb(); };
+  const starts = [];
+  let imported = 0;
+  while (at < bytes.length) {
+    const section = bytes[at++];
+    const size = leb();
+    const end = at + size;
+    if (section === 2) {
+      for (let count = leb(); count > 0; --count) {
+        skipName();
+        skipName();
+        const kind = bytes[at++];
+        if (kind === 0) { leb(); ++imported; }
+        else if (kind === 1) { ++at; skipLimits(); }
+        else if (kind === 2) skipLimits();
+        else if (kind === 3) at += 2;
+        else if (kind === 4) { ++at; leb(); }
+      }
+    } else if (section === 10) {
+      const count = leb();
+      for (let i = 0; i < count; ++i) {
+        const bodyEnd = leb() + at;
+        for (let locals = leb(); locals > 0; --locals) { leb(); ++at; }
+        starts[imported + i] = at;
+        at = bodyEnd;
+      }
+    }
+    at = end;
+  }
+  return starts;
+}
+
+// Without offsets in the traces, the glue instantiates the module itself
+// from its bytes, and keeps where each function starts.
+if (!tracesGiveOffsets()) {
+  Module.instantiateWasm = function (imports, receiveInstance) {
+    getBinaryPromise().then((binary) => {
+      Module.functionStarts = functionStartsOf(new Uint8Array(binary));
+      return WebAssembly.instantiate(binary, imports);
+    }).then((result) => receiveInstance(result.instance), (reason) => abort(reason));
+    return {};
+  };
 }
 
 // Where CallProgramBody is: the function whose frame ends every trace.
@@ -47,12 +130,12 @@ Module.traceWasmFrames = function (stack, offsets, capacity, skip) {
 // them (web/trap_table.h), from the messages that engines give; -1 for an
 // error that is no trap.
 const TrapMessages = [
-  [/divide by zero|remainder by zero/, 1],
-  [/divide result unrepresentable|integer overflow/, 2],
-  [/float unrepresentable|invalid conversion/, 3],
-  [/memory access out of bounds|index out of bounds/, 4],
-  [/table|signature|null function|indirect call/, 5],
-  [/unreachable/, 6],
+  [/divide by zero|remainder by zero|division by zero/i, 1],
+  [/divide result unrepresentable|integer overflow/i, 2],
+  [/float unrepresentable|invalid conversion|trunc/i, 3],
+  [/memory access out of bounds|index out of bounds|out of bounds memory access/i, 4],
+  [/table|signature|null function|indirect call|call_indirect/i, 5],
+  [/unreachable/i, 6],
 ];
 function trapOf(error) {
   if (error instanceof WebAssembly.RuntimeError) {
