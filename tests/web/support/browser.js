@@ -137,30 +137,21 @@ export class ConsolePage {
 
   // Types text: each character a key press of a US keyboard; \r is Enter.
   async type(text) {
-    for (const c of text) {
-      if (c === '\r') await this.pressKey('Enter');
-      else await this.driver.typeCharacter(c);
-    }
+    await this.driver.keys([...text].flatMap((c) => (c === '\r' ? [['down', 'Enter'], ['up', 'Enter']] : [['char', c]])));
     await this.settled();
   }
 
   // Presses a key by its code ("F1", "ArrowUp", "Numpad6"), with the
   // modifier keys held ("ShiftLeft", "AltLeft", "ControlLeft"...).
   async press(code, ...modifiers) {
-    for (const m of modifiers) await this.driver.down(m);
-    await this.pressKey(code);
-    for (const m of modifiers.reverse()) await this.driver.up(m);
+    await this.driver.keys([...modifiers.map((m) => ['down', m]), ['down', code], ['up', code],
+                            ...modifiers.reverse().map((m) => ['up', m])]);
     await this.settled();
   }
 
-  async pressKey(code) {
-    await this.driver.down(code);
-    await this.driver.up(code);
-  }
-
   // A key held down or let go by its code, without waiting for the program.
-  down(code) { return this.driver.down(code); }
-  up(code) { return this.driver.up(code); }
+  down(code) { return this.driver.keys([['down', code]]); }
+  up(code) { return this.driver.keys([['up', code]]); }
 
   // A key event with the code and key of another keyboard layout: type
   // 'keyDown' or 'keyUp', modifiers as bits (Alt 1, Ctrl 2, Meta 4, Shift 8).

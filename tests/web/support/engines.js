@@ -89,6 +89,16 @@ async function stop(child, timeout = 5000) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// WebDriver key actions of a sequence of keys (see PuppeteerPage.keys).
+function keyActions(sequence) {
+  const actions = [];
+  for (const [what, key] of sequence) {
+    if (what === 'char') actions.push({type: 'keyDown', value: key}, {type: 'keyUp', value: key});
+    else actions.push({type: what === 'down' ? 'keyDown' : 'keyUp', value: keyValue(key)});
+  }
+  return actions;
+}
+
 // ---- puppeteer-core: chromium and firefox ---------------------------------------
 
 class PuppeteerPage {
@@ -106,15 +116,31 @@ class PuppeteerPage {
 
   evaluate(fn, ...args) { return this.page.evaluate(fn, ...args); }
 
+  // One look first: setting up puppeteer's wait takes several requests,
+  // in firefox tens of milliseconds.
   async waitFor(fn, timeout, ...args) {
+    if (await this.page.evaluate(fn, ...args)) return;
     await this.page.waitForFunction(fn, {timeout, polling: 20}, ...args);
   }
 
-  // chromium's keyboard takes a key's code; firefox's, a WebDriver key value.
-  key(code) { return this.engine === 'firefox' ? keyValue(code) : code; }
-  down(code) { return this.page.keyboard.down(this.key(code)); }
-  up(code) { return this.page.keyboard.up(this.key(code)); }
-  typeCharacter(c) { return this.page.keyboard.type(c); }
+  // Keys in order: ['down', code], ['up', code], ['char', a character
+  // typed as one press].  chromium's keyboard takes a key's code; firefox
+  // takes the whole sequence as WebDriver key actions in one request (the
+  // input source is puppeteer's keyboard, so keys held stay held).
+  async keys(sequence) {
+    const context = this.engine === 'firefox' && this.page.mainFrame().browsingContext;
+    if (context && context.performActions) {
+      await context.performActions([{type: 'key', id: '__puppeteer_keyboard', actions: keyActions(sequence)}]);
+      return;
+    }
+    for (const [what, key] of sequence) {
+      if (what === 'char') await this.page.keyboard.type(key);
+      else {
+        const value = this.engine === 'firefox' ? keyValue(key) : key;
+        await (what === 'down' ? this.page.keyboard.down(value) : this.page.keyboard.up(value));
+      }
+    }
+  }
 
   // chromium only: a key event with the code and key a keyboard layout
   // gives, and CDP's modifier bits (Alt 1, Ctrl 2, Meta 4, Shift 8).
@@ -233,13 +259,15 @@ class WebDriverPage {
     }
   }
 
-  async down(code) { await (await this.session()).keys([{type: 'keyDown', value: keyValue(code)}]); }
-  async up(code) { await (await this.session()).keys([{type: 'keyUp', value: keyValue(code)}]); }
-  async typeCharacter(c) {
-    await (await this.session()).keys([{type: 'keyDown', value: c}, {type: 'keyUp', value: c}]);
-  }
+  async keys(sequence) { await (await this.session()).keys(keyActions(sequence)); }
 
-  async click(selector) { await (await this.session()).click(selector); }
+  // The driver's own scrolling to an element below the window leaves the
+  // click unsent, so the element is brought into view first.
+  async click(selector) {
+    const session = await this.session();
+    await session.execute((s) => document.querySelector(s).scrollIntoView({block: 'center'}), [selector]);
+    await session.click(selector);
+  }
   async focus(selector) {
     await this.evaluate((s) => document.querySelector(s).focus(), selector);
   }
