@@ -1,8 +1,19 @@
 // The page: a program picker, the console drawn as rows of text from the
-// program's screen cells, the keyboard, and the end of a run with its exit
-// code and a way to run again.  Each run is a fresh instance of the
-// program's module (programs/NAME.js).
+// program's screen cells, the keyboard (a physical one, an on-screen one,
+// the touch keys and pastes), the lines announced to a screen reader, and
+// the end of a run with its exit code and a way to run again.  Each run is
+// a fresh instance of the program's module (programs/NAME.js).
 import {consoleKeyEvent, HeldModifiers} from './keys.js';
+import {PasteLimit, typedCharacters} from './typing.js';
+import {createProgram, loadProgram} from './program_loader.js';
+import {SoftKeyboard} from './soft_keyboard.js';
+import {SpokenLines} from './spoken_lines.js';
+
+const ProgramName = /^[a-z][a-z0-9_]*$/;
+
+// The program asked for in the address starts loading before anything else.
+const asked = new URL(window.location.href).searchParams.get('program');
+if (asked && ProgramName.test(asked)) loadProgram(asked).catch(() => {});
 
 const consoleElement = document.getElementById('console');
 const screenElement = document.getElementById('screen');
@@ -10,9 +21,9 @@ const scrollbackElement = document.getElementById('scrollback');
 const statusElement = document.getElementById('status');
 const againButton = document.getElementById('again');
 const picker = document.getElementById('picker');
+const touchKeys = document.getElementById('touch-keys');
 
 const ScrollbackLimit = 10000;  // rows kept above the screen
-const ProgramName = /^[a-z][a-z0-9_]*$/;
 
 // What tests and the benchmarks read: the state of the run and figures of
 // the latest key and draw.
@@ -31,6 +42,8 @@ let run = null;        // the running program: {name, module, ended}
 let glyphs = null;     // the character each byte shows
 let scrolledTaken = 0; // scrolled-off rows already in the scrollback
 let keyPending = false;
+let scrollPending = false;
+const spoken = new SpokenLines(document.getElementById('spoken'));
 
 // ---- Drawing -------------------------------------------------------------------
 
@@ -62,6 +75,22 @@ function drawRow(row, cells, offset, columns, cursorColumn) {
   row.replaceChildren(...spans);
 }
 
+// The text of a row of the run, counted from its first (scrollback included),
+// as drawn; empty for a row the scrollback no longer holds.
+function rowText(row) {
+  const onScreen = row - scrolledTaken;
+  if (onScreen >= 0) return screenElement.children[onScreen]?.textContent ?? '';
+  const kept = scrollbackElement.childElementCount + onScreen;
+  return kept >= 0 ? scrollbackElement.children[kept].textContent : '';
+}
+
+// The console shows its last rows.  Scrolling needs the layout, which the
+// browser makes at its next frame anyway: asked for then, not at each draw.
+function scrollToEnd() {
+  scrollPending = false;
+  consoleElement.scrollTop = consoleElement.scrollHeight;
+}
+
 // Rows scrolled off since the last draw move into the scrollback; changed
 // rows of the screen are drawn anew.  waiting: the program now waits for a key.
 function draw(module, waiting) {
@@ -88,18 +117,24 @@ function draw(module, waiting) {
       rows.append(row);
     }
     scrollbackElement.append(rows);
-    scrolledTaken = screen.scrolledTotal;
     let excess = scrollbackElement.childElementCount - ScrollbackLimit;
     while (excess-- > 0) scrollbackElement.firstElementChild.remove();
   }
+  scrolledTaken = screen.scrolledTotal;
+  const ending = !run || run.ended;
   for (let y = 0; y < screen.rows; ++y) {
     if (!screen.changed[y]) continue;
-    const cursorColumn = run && !run.ended && y === screen.cursorY ? screen.cursorX : -1;
+    const cursorColumn = !ending && y === screen.cursorY ? screen.cursorX : -1;
     drawRow(screenElement.children[y], screen.cells, y * screen.columns * 2, screen.columns,
             cursorColumn);
   }
   module.screenDrawn();
-  consoleElement.scrollTop = consoleElement.scrollHeight;
+  // The rows above the cursor are finished; at the end, the cursor's too.
+  spoken.finished(screen.scrolledTotal + screen.cursorY + (ending ? 1 : 0), rowText);
+  if (!scrollPending) {
+    scrollPending = true;
+    requestAnimationFrame(scrollToEnd);
+  }
   stats.draws += 1;
   stats.waiting = Boolean(waiting);
   stats.lastDrawTime = performance.now();
@@ -116,30 +151,118 @@ function draw(module, waiting) {
 
 const held = new HeldModifiers();
 
+// What is still to type (a paste larger than the program's queue of key
+// events): characters as code points, and key events that came after them;
+// typed as the program takes them.
+const typing = [];
+
+// Types what is waiting, as far as the program's queue takes it; true when
+// something went in.
+function typeWaiting(module) {
+  let typed = false;
+  while (typing.length) {
+    const next = typing[0];
+    const queued = typeof next === 'number' ? module.typeCharacter(next)
+        : module.keyEvent(next.down, next.vk, next.scan, next.character, next.state);
+    if (!queued) break;
+    typing.shift();
+    typed = true;
+  }
+  return typed;
+}
+
+function typeText(text, limit = Infinity) {
+  if (!run || run.ended || !run.module) return;
+  const {characters, dropped} = typedCharacters(text, limit);
+  typing.push(...characters);
+  stats.waiting = false;
+  typeWaiting(run.module);
+  if (dropped) {
+    setStatus(`The paste was cut to its first ${limit} characters: ${dropped} were dropped.`);
+  }
+}
+
+function paste(text) { typeText(text, PasteLimit); }
+
+// The keys that paste: Ctrl+V and Shift+Insert.  The browser then sends the
+// clipboard's text as a paste event; the program never sees the keys.
+function pastes(event) {
+  const ctrl = event.ctrlKey && !event.altKey && !event.shiftKey && event.code === 'KeyV';
+  const shift = event.shiftKey && !event.ctrlKey && !event.altKey && event.code === 'Insert';
+  return ctrl || shift;
+}
+const pasteKeysDown = new Set();
+
 function onKey(event) {
   if (!run || run.ended) return;
   // Ctrl+C copies a selection, as a console does; without one it interrupts.
   if (event.type === 'keydown' && event.ctrlKey && !event.altKey && event.code === 'KeyC') {
     if (String(window.getSelection())) return;
-    event.preventDefault();
+    if (event.preventDefault) event.preventDefault();
     interrupt();
     return;
   }
+  if (event.type === 'keydown' && pastes(event)) {
+    pasteKeysDown.add(event.code);
+    return;
+  }
+  if (event.type === 'keyup' && pasteKeysDown.delete(event.code)) return;
   const key = consoleKeyEvent(event, held);
   if (key === null) return;
   // Tab, Backspace, the F-keys and Ctrl+letters go to the program, not to
   // the page.
-  event.preventDefault();
+  if (event.preventDefault) event.preventDefault();
+  if (!run.module) return;
   if (key.down) {
     stats.lastKeyTime = performance.now();
     keyPending = true;
   }
   stats.waiting = false;
+  if (typing.length) {
+    typing.push(key);  // after the text before it
+    typeWaiting(run.module);
+    return;
+  }
   run.module.keyEvent(key.down, key.vk, key.scan, key.character, key.state);
 }
 
 consoleElement.addEventListener('keydown', onKey);
 consoleElement.addEventListener('keyup', onKey);
+consoleElement.addEventListener('paste', (event) => {
+  event.preventDefault();
+  if (event.clipboardData) paste(event.clipboardData.getData('text/plain'));
+});
+
+// A press and a release of a key, as a key of a keyboard gives them.
+const KeyNames = {KeyC: 'c'};
+function pressKey(code, {ctrl = false} = {}) {
+  const key = KeyNames[code] ?? code;
+  const modifier = {code: 'ControlLeft', key: 'Control', ctrlKey: true};
+  const events = [
+    ctrl && {type: 'keydown', ...modifier},
+    {type: 'keydown', code, key, ctrlKey: ctrl},
+    {type: 'keyup', code, key, ctrlKey: ctrl},
+    ctrl && {type: 'keyup', ...modifier, ctrlKey: false},
+  ];
+  for (const event of events) {
+    if (event) onKey({altKey: false, shiftKey: false, ctrlKey: false, ...event});
+  }
+}
+
+const softKeyboard = new SoftKeyboard(consoleElement, {typeText, press: pressKey, paste});
+
+// The touch keys press their key without taking the focus from the console
+// (which would put the on-screen keyboard away).
+touchKeys.addEventListener('mousedown', (event) => event.preventDefault());
+touchKeys.addEventListener('click', (event) => {
+  const button = event.target.closest('button[data-code]');
+  if (!button) return;
+  if (document.activeElement !== consoleElement) {
+    softKeyboard.touch = true;
+    consoleElement.focus({preventScroll: true});
+  }
+  pressKey(button.dataset.code, {ctrl: button.hasAttribute('data-ctrl')});
+});
 
 // ---- Runs ----------------------------------------------------------------------
 
@@ -148,6 +271,7 @@ function setStatus(text) { statusElement.textContent = text; }
 function ended(thisRun, text, exitCode) {
   if (run !== thisRun || thisRun.ended) return;
   thisRun.ended = true;
+  typing.length = 0;
   consoleElement.classList.add('ended');
   if (thisRun.module) draw(thisRun.module, false);
   stats.state = 'ended';
@@ -161,10 +285,18 @@ function interrupt() {
   ended(run, `${run.name} was interrupted (Ctrl+C).`, null);
 }
 
+// What the program's module asks of the page: to draw, and, before it
+// sleeps for a key, whether text is still waiting to be typed.
+const webConsole = {
+  draw,
+  typeWaiting: (module) => module === run?.module && typeWaiting(module),
+};
+
 async function start(name) {
   if (run && !run.ended) run.ended = true;  // the old run is dropped as it stands
   const thisRun = {name, module: null, ended: false};
   run = thisRun;
+  typing.length = 0;
   stats.program = name;
   stats.firstPromptTime = 0;
   stats.state = 'loading';
@@ -174,19 +306,20 @@ async function start(name) {
   scrollbackElement.replaceChildren();
   screenElement.replaceChildren();
   scrolledTaken = 0;
+  spoken.reset();
   for (const button of picker.querySelectorAll('button')) {
     button.setAttribute('aria-pressed', String(button.dataset.program === name));
   }
   setStatus(`Loading ${name}…`);
-  let create;
+  let module;
   try {
-    ({default: create} = await import(`./programs/${name}.js`));
+    module = await createProgram(name, {webConsole});
   } catch (error) {
+    if (run !== thisRun) return;
     setStatus(`${name} could not be loaded: ${error.message}`);
     stats.state = 'failed';
     return;
   }
-  const module = await create({webConsole: {draw}});
   if (run !== thisRun) return;
   thisRun.module = module;
   stats.state = 'running';
@@ -200,10 +333,28 @@ async function start(name) {
   }
 }
 
+// ---- Offline -------------------------------------------------------------------
+
+// Over http the service worker keeps the site for use with no network.  When
+// a new build takes over while the page is open, the next run loads the
+// page anew, so that the page and the programs are of one build.
+let newBuild = false;
+if ('serviceWorker' in navigator && /^https?:$/.test(window.location.protocol)) {
+  const hadWorker = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => { newBuild = hadWorker; });
+  window.addEventListener('load', () => {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  });
+}
+
 function pick(name) {
   if (!ProgramName.test(name)) return;
   const url = new URL(window.location.href);
   url.searchParams.set('program', name);
+  if (newBuild) {
+    window.location.assign(url);
+    return;
+  }
   window.history.replaceState(null, '', url);
   start(name);
 }
@@ -214,5 +365,4 @@ picker.addEventListener('click', (event) => {
 });
 againButton.addEventListener('click', () => { if (run) pick(run.name); });
 
-const asked = new URL(window.location.href).searchParams.get('program');
 if (asked && ProgramName.test(asked)) start(asked);

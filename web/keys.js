@@ -92,6 +92,19 @@ export class HeldModifiers {
   }
 }
 
+// The keys an on-screen keyboard reports by name alone, with no physical
+// key (an empty code): they are the keys of those names.
+const NamedKeys = new Set(['Enter', 'Backspace', 'Tab', 'Escape', 'ArrowLeft', 'ArrowRight',
+                           'ArrowUp', 'ArrowDown', 'Home', 'End', 'Delete', 'Insert',
+                           'PageUp', 'PageDown']);
+
+// The physical key of an event: its code, or for a named key reported
+// without one, the key of that name.
+function codeOf(event) {
+  if (event.code) return event.code;
+  return NamedKeys.has(event.key) ? event.key : '';
+}
+
 // The single character of a key value, or null for a named key.
 function characterOf(key) {
   const chars = [...key];
@@ -99,17 +112,21 @@ function characterOf(key) {
 }
 
 // The console key event of a keydown or keyup, or null for an event that is
-// no console key (unknown codes, the system keys, dead keys and composition).
-// The character is a Unicode code point, 0 for none.
+// no console key (unknown codes, the system keys, dead keys and composition,
+// and what an on-screen keyboard sends as "Unidentified", keyCode 229: its
+// text comes as input events).  The character is a Unicode code point, 0
+// for none.
 export function consoleKeyEvent(event, held) {
   const down = event.type === 'keydown';
-  if (event.isComposing || event.key === 'Dead' || event.key === 'Process') return null;
+  if (event.isComposing || event.key === 'Dead' || event.key === 'Process' ||
+      event.key === 'Unidentified' || event.keyCode === 229) return null;
+  const code = codeOf(event);
   const state = held.state(event);
   const ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) !== 0;
   const alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) !== 0;
   const typed = characterOf(event.key);
 
-  const digit = KeypadDigits.get(event.code);
+  const digit = KeypadDigits.get(code);
   if (digit !== undefined) {
     // Num Lock on, the key types its digit; off, it is the cursor key.
     const [scan, cursorKey, character] = digit;
@@ -119,11 +136,11 @@ export function consoleKeyEvent(event, held) {
     return {down, vk, scan, character: ch, state};
   }
 
-  const known = Keys.get(event.code);
+  const known = Keys.get(code);
   if (known === undefined) return null;
   const [scan, vk, enhanced = false, controlCharacter = 0] = known;
   let ch = 0;
-  switch (event.code) {
+  switch (code) {
     case 'Enter': case 'NumpadEnter': ch = ctrl ? 10 : 13; break;
     case 'Tab': ch = ctrl ? 0 : 9; break;
     case 'Backspace': ch = ctrl ? 0x7f : 8; break;
@@ -134,8 +151,8 @@ export function consoleKeyEvent(event, held) {
         // Ctrl turns letters and a few keys into control characters and
         // takes the character of every other key away.
         ch = vk >= 65 && vk <= 90 ? vk - 64 : controlCharacter;
-        if (event.code === 'Space') ch = 32;
-        if (event.code.startsWith('Numpad')) ch = 0;
+        if (code === 'Space') ch = 32;
+        if (code.startsWith('Numpad')) ch = 0;
       } else {
         ch = typed.codePointAt(0);  // with Ctrl and Alt both, AltGr's character
       }

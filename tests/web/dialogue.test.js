@@ -51,13 +51,13 @@ describe('the programs in the page', {skip: skip || false}, () => {
         const style = getComputedStyle(row);
         const face = [...document.fonts].find((font) => font.family.replace(/"/g, '') === 'Console');
         const loaded = performance.getEntriesByType('resource').map((entry) => entry.name)
-            .filter((name) => name.endsWith('.ttf'));
+            .filter((name) => /\.(woff2|ttf)$/.test(name));
         return {color: style.color, background: getComputedStyle(document.getElementById('console')).backgroundColor,
                 family: style.fontFamily.split(',')[0].replace(/"/g, ''), face: face && face.status,
                 loaded: loaded.map((name) => name.replace(/^.*\//, ''))};
       });
       assert.deepEqual(looks, {color: 'rgb(170, 170, 170)', background: 'rgb(0, 0, 0)', family: 'Console',
-                               face: 'loaded', loaded: ['DejaVuSansMono.ttf']});
+                               face: 'loaded', loaded: ['console.woff2']});
     } finally {
       await page.close();
     }

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include "terminal/cp1252.h"
+#include "terminal/key_event.h"
+#include "terminal/legacy_keys.h"
 
 namespace platform::web {
 
@@ -137,4 +139,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int KeyEvent(int down, int virtualKey, int scanC
   key.AsciiChar = static_cast<char>(character == 0 ? 0 : terminal::cp1252::FromUnicode(character));
   key.dwControlKeyState = state;
   return platform::web::TheConsoleInput.Push(key) ? 1 : 0;
+}
+
+// A character typed without a key of its own (an on-screen keyboard's text,
+// a paste): the press and the release of the key that types it, as a
+// terminal's typed byte becomes one; a line end is Enter.  The character is
+// a Unicode code point, converted to 1252.  False when the queue has no
+// room for both and nothing is queued.
+extern "C" EMSCRIPTEN_KEEPALIVE int TypedCharacter(uint32_t character) {
+  constexpr uint32_t QueueRoom = platform::web::WebConsoleInput::Capacity;
+  if (platform::web::TheConsoleInput.PendingEvents() + 2 > QueueRoom) return 0;
+  const uint8_t byte = character == '\n' ? '\r' : terminal::cp1252::FromUnicode(character);
+  const auto stroke = terminal::legacy::CharacterStroke(byte, 0x7F, true);
+  auto& queue = platform::web::TheConsoleInput;
+  queue.Push(terminal::KeyEvent(stroke.vk, stroke.scan, stroke.ch, stroke.state, true));
+  queue.Push(terminal::KeyEvent(stroke.vk, stroke.scan, stroke.ch, stroke.state, false));
+  return 1;
 }

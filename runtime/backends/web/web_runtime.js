@@ -118,10 +118,12 @@ Module.noteBodyCaller = function (stack) {
 Module.traceWasmFrames = function (stack, offsets, capacity, skip) {
   const frames = wasmFrames(stack).slice(skip);
   let count = 0;
-  for (const [func, offset] of frames) {
+  // No destructuring here: emscripten's optimizer, which shrinks the
+  // script after the link, prints it wrongly.
+  for (const frame of frames) {
     if (count === capacity) break;
-    HEAPU32[(offsets >> 2) + count++] = offset;
-    if (func === Module.bodyCallerFunction) break;
+    HEAPU32[(offsets >> 2) + count++] = frame[1];
+    if (frame[0] === Module.bodyCallerFunction) break;
   }
   return count;
 };
@@ -140,7 +142,7 @@ const TrapMessages = [
 function trapOf(error) {
   if (error instanceof WebAssembly.RuntimeError) {
     if (/^Aborted\(/.test(error.message)) return -1;
-    for (const [message, trap] of TrapMessages) if (message.test(error.message)) return trap;
+    for (const known of TrapMessages) if (known[0].test(error.message)) return known[1];
     return 0;
   }
   if (/call stack size exceeded|too much recursion/i.test(error && error.message)) return 7;
@@ -167,20 +169,39 @@ function outcomeOf(error) {
 
 let keyWaiter = null;
 
-// The program's wait for a key: the page draws, and the program sleeps
-// until the next key event arrives.
+function wakeProgram() {
+  const wake = keyWaiter;
+  keyWaiter = null;
+  if (wake) wake();
+}
+
+// The program's wait for a key: text the page still has to type goes in
+// first; otherwise the page draws, and the program sleeps until the next
+// key event arrives.
 Module.nextKeyEvent = function () {
+  if (Module.webConsole.typeWaiting && Module.webConsole.typeWaiting(Module)) {
+    return Promise.resolve();
+  }
   Module.webConsole.draw(Module, true);
   return new Promise((resolve) => { keyWaiter = resolve; });
 };
 
 // A key event from the page (see KeyEvent in web_console.cpp); wakes the
-// program when it waits.
+// program when it waits.  False when the program's queue is full and the
+// event was dropped.
 Module.keyEvent = function (down, virtualKey, scanCode, character, state) {
-  Module._KeyEvent(down ? 1 : 0, virtualKey, scanCode, character, state >>> 0);
-  const wake = keyWaiter;
-  keyWaiter = null;
-  if (wake) wake();
+  const queued = Module._KeyEvent(down ? 1 : 0, virtualKey, scanCode, character, state >>> 0) !== 0;
+  wakeProgram();
+  return queued;
+};
+
+// A character typed without a key of its own (see TypedCharacter in
+// web_console.cpp): its key's press and release.  False when the queue has
+// no room for them.
+Module.typeCharacter = function (character) {
+  const queued = Module._TypedCharacter(character) !== 0;
+  if (queued) wakeProgram();
+  return queued;
 };
 
 // Runs main; resolves with the run's outcome once the program has ended.

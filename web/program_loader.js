@@ -1,0 +1,74 @@
+// Loads each program of the page once: its script, which registers the
+// module's factory (consolePrograms[NAME]), and its code, compiled once;
+// every run instantiates the compiled code anew.  Over http the code comes
+// from programs/NAME.wasm, compiled as it streams in; a page opened from
+// file:// can fetch no file, and takes it from programs/NAME.wasm.js, a
+// script that holds it as base64.
+
+const programs = new Map();  // name: the promise of {factory, code}
+
+function loadScript(src) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = () => resolve();
+    script.onerror = () => reject(new Error(`${src} could not be loaded`));
+    document.head.append(script);
+  });
+}
+
+function bytesOfBase64(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+async function compiledCode(name) {
+  if (window.location.protocol === 'file:') {
+    await loadScript(`programs/${name}.wasm.js`);
+    const code = self.consoleProgramCode[name];
+    delete self.consoleProgramCode[name];
+    return WebAssembly.compile(bytesOfBase64(code));
+  }
+  const response = await fetch(`programs/${name}.wasm`);
+  if (!response.ok) throw new Error(`programs/${name}.wasm could not be loaded (${response.status})`);
+  // A server that names another type for .wasm gets the code compiled whole.
+  if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm') {
+    return WebAssembly.compileStreaming(response);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+async function scriptFactory(name) {
+  await loadScript(`programs/${name}.js`);
+  const factory = self.consolePrograms && self.consolePrograms[name];
+  if (!factory) throw new Error(`programs/${name}.js registered no program`);
+  return factory;
+}
+
+// Starts loading a program, if it is not loaded already.
+export function loadProgram(name) {
+  let program = programs.get(name);
+  if (!program) {
+    program = Promise.all([scriptFactory(name), compiledCode(name)])
+        .then(([factory, code]) => ({factory, code}));
+    programs.set(name, program);
+    program.catch(() => programs.delete(name));  // a later pick tries again
+  }
+  return program;
+}
+
+// A new instance of a program's module, created with the options given.
+export async function createProgram(name, options) {
+  const {factory, code} = await loadProgram(name);
+  return new Promise((resolve, reject) => {
+    factory({
+      ...options,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code), reject);
+        return {};
+      },
+    }).then(resolve, reject);
+  });
+}
