@@ -54,6 +54,27 @@ function(rtl_project_flags target)
       target_link_options(${target} PRIVATE -no-pie)
     endif()
   endif()
+  rtl_reproducible_flags(${target})
+endfunction()
+
+# A build for the downloads (./run dist) comes out byte for byte the same
+# from any folder: the objects and their debug information name the sources
+# relative to the source tree (runtime/core/frame.cpp) and the build folder,
+# where the compiler runs, as ".", so addr2line answers with a path inside
+# the sources; the Windows linker writes no time into the executables.  The
+# build folder lies inside the source tree, so its mapping comes last, where
+# the compiler looks first.
+option(RTL_REPRODUCIBLE "Keep the build's folders and time out of what it makes" OFF)
+function(rtl_reproducible_flags target)
+  if(RTL_REPRODUCIBLE)
+    target_compile_options(${target} PRIVATE
+      -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
+      -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+    get_target_property(kind ${target} TYPE)
+    if(kind STREQUAL "EXECUTABLE" AND WIN32)
+      target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
+    endif()
+  endif()
 endfunction()
 
 # The runtime itself throws nothing and asks for no type information.

@@ -96,6 +96,7 @@ bool Available(std::string* why) {
 }
 
 std::string ExePath(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;  // a path already
   const std::string programs = std::string(RTL_WIN32_DIR) + "/bin/" + name;
   if (IsFile(programs)) return programs;
   return std::string(RTL_WIN32_DIR) + "/tests/" + name;

@@ -28,7 +28,7 @@ using Seconds = std::chrono::duration<double>;
 bool Available(std::string* why);
 
 // The path of a Windows executable of the build (a program or a test
-// executable, by file name).
+// executable, by file name); a name with a slash is a path already.
 std::string ExePath(const std::string& name);
 
 // Runs the executable under wine without a terminal: no standard input and
