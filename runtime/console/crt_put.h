@@ -68,8 +68,8 @@ inline void Advance(uint32_t& x, uint32_t& y) {
 // character, in TextAttr as it is now, followed by the advance.  The
 // tracked cursor is kept in locals through the run, and its cell, which a
 // step that neither wraps nor scrolls moves one column on (cut to 16 bits,
-// as Cell cuts it).
-inline void PutRun(const char* chars, int32_t length) {
+// as Cell cuts it).  This one tests both edges after every character.
+[[gnu::noinline, gnu::cold]] inline void PutRunTestingBoth(const char* chars, int32_t length) {
   const uint16_t attribute = TextAttr;
   uint32_t x = CurrX, y = CurrY;
   uint32_t cell = CellWord(x, y);
@@ -80,6 +80,36 @@ inline void PutRun(const char* chars, int32_t length) {
     if (x > WindMaxX || y > WindMaxY) {
       Advance(x, y);
       cell = CellWord(x, y);
+    }
+  }
+  CurrX = x;
+  CurrY = y;
+}
+
+// The same, with one comparison per character: the window does not
+// change during a run and only the advance moves y, so the test is x
+// against a bound taken at the start and after each advance, the right
+// edge, or 0 while y is below the window (which every x passes but 0: a
+// run that starts there with x about to step to 0 takes the test of both).
+inline uint32_t AdvanceBound(uint32_t y) { return y > WindMaxY ? 0 : WindMaxX; }
+
+inline void PutRun(const char* chars, int32_t length) {
+  const uint16_t attribute = TextAttr;
+  uint32_t x = CurrX, y = CurrY;
+  uint32_t bound = AdvanceBound(y);
+  if (bound == 0 && x == UINT32_MAX) [[unlikely]] {
+    PutRunTestingBoth(chars, length);
+    return;
+  }
+  uint32_t cell = CellWord(x, y);
+  for (int32_t i = 0; i < length; ++i) {
+    Put(chars[i], attribute, CellOf(cell));
+    ++x;
+    cell = NextColumn(cell);
+    if (x > bound) {
+      Advance(x, y);
+      cell = CellWord(x, y);
+      bound = AdvanceBound(y);
     }
   }
   CurrX = x;

@@ -14,13 +14,19 @@ void ScreenShadow::Start(int rows, int cols, ScreenCell fill) {
 }
 
 // Each cell as one word: a cell's bytes may alias anything, so a store of
-// the cell's fields would reload the width at every cell.
+// the cell's fields would reload the width at every cell.  Blocks of 16 of
+// a known length let the compiler store them a vector at a time.
 void ScreenShadow::FillRow(int row, ScreenCell fill) {
   uint32_t word;
   static_assert(sizeof word == sizeof fill);
   std::memcpy(&word, &fill, sizeof word);
   char* cells = reinterpret_cast<char*>(Row(row));
-  for (int c = 0, n = cols_; c < n; ++c) std::memcpy(cells + c * sizeof word, &word, sizeof word);
+  const int n = cols_;
+  int c = 0;
+  for (; c + 16 <= n; c += 16) {
+    for (int j = 0; j < 16; ++j) std::memcpy(cells + (c + j) * sizeof word, &word, sizeof word);
+  }
+  for (; c < n; ++c) std::memcpy(cells + c * sizeof word, &word, sizeof word);
 }
 
 void ScreenShadow::MoveRowsUp(int top, int bottom, int lines, ScreenCell fill) {

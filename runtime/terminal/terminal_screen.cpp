@@ -11,6 +11,25 @@ namespace {
 constexpr uint16_t DefaultAttribute = ScreenRenderer::DefaultAttribute;
 constexpr ScreenCell Blank{' ', false, DefaultAttribute};
 
+// Each glyph into its cell as one word with the rest of the cell.  The
+// glyphs (the sink's bytes) and the cells (the shadow's) never overlap;
+// blocks of 16 of a known length let the compiler store them a vector at
+// a time, and the rest go one by one.
+void StoreGlyphs(char* __restrict cells, const char8_t* __restrict glyphs, int count,
+                 uint32_t word) {
+  int k = 0;
+  for (; k + 16 <= count; k += 16) {
+    for (int j = 0; j < 16; ++j) {
+      const uint32_t cell = word | glyphs[k + j];
+      std::memcpy(cells + (k + j) * sizeof word, &cell, sizeof word);
+    }
+  }
+  for (; k < count; ++k) {
+    const uint32_t cell = word | glyphs[k];
+    std::memcpy(cells + k * sizeof word, &cell, sizeof word);
+  }
+}
+
 }  // namespace
 
 void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, bool known) {
@@ -94,10 +113,7 @@ KEY_PATH void TerminalScreen::Sync() {
     const ScreenCell blank{0, false, static_cast<uint16_t>(runAttr_)};
     static_assert(sizeof word == sizeof blank);
     std::memcpy(&word, &blank, sizeof word);
-    for (int k = 0; k < count; ++k) {
-      const uint32_t cell = word | glyphs[k];
-      std::memcpy(cells + k * sizeof word, &cell, sizeof word);
-    }
+    StoreGlyphs(cells, glyphs, count, word);
     renderer_.GlyphsWritten(row, col + count - 1);
     runFrom_ = runAt_;
   }

@@ -54,7 +54,8 @@ class TerminalScreen {
 
   // ---- The short paths, inline; false when the general way must be taken.
   bool PutCharacter(char c, COORD at) {
-    if (Packed(at) != runAt_ || static_cast<uint8_t>(c) - 0x20u >= 0x5Fu) return false;
+    // Printable ASCII, 0x20 to 0x7E, in byte arithmetic: no widening first.
+    if (Packed(at) != runAt_ || static_cast<uint8_t>(c - 0x20) >= 0x5Fu) return false;
     // Held in the sink's next byte, which the attribute's write takes.
     *renderer_.Sink().Next() = static_cast<char8_t>(c);
     runAt_ += Held;
