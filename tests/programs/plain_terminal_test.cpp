@@ -86,7 +86,7 @@ TEST_P(PlainTerminal, GivesEveryDialogueAsTextAndLeavesTheModes) {
   }
 }
 
-TEST_P(PlainTerminal, ThePauseEndsWithTheFirstByteOfTheLineTyped) {
+TEST_P(PlainTerminal, ThePauseEndsWithTheFirstByteOfTheLineTypedAndCtrlCInterrupts) {
   // The terminal sends a line at a time: its first byte ends the pause,
   // and the rest is the next line read, which the terminal showed already
   // where it was typed.
@@ -101,6 +101,11 @@ TEST_P(PlainTerminal, ThePauseEndsWithTheFirstByteOfTheLineTyped) {
   screen.Send(Line("x4"));
   ASSERT_TRUE(WaitForPause(screen, "Enter N =  1234")) << screen.Text();
   EXPECT_EQ(screen.Row(2), "x4");
+  // The terminal's own interrupt character ends it, the platform's way.
+  screen.Send(ptytest::keys::CtrlC);
+  ASSERT_TRUE(screen.WaitForExit());
+  EXPECT_EQ(screen.TermSignal(), SIGINT);
+  EXPECT_EQ(ptytest::TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal, ::testing::ValuesIn(Kinds),

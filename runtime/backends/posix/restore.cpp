@@ -53,7 +53,8 @@ bool AnyBytes(void*, const char*, long) { return true; }
 // waited for; what has arrived already (an answer later than the start-up
 // wait, keys typed) is read and dropped.
 void DropWhatHasCome() {
-  for (int reads = 0; reads < 64 && device::WaitReadable(Terminal.answerFd, 0) == device::Readiness::Readable; ++reads) {
+  for (int reads = 0; reads < 64; ++reads) {
+    if (device::WaitReadable(Terminal.answerFd, 0) != device::Readiness::Readable) return;
     char bytes[256];
     if (device::ReadOnce(Terminal.answerFd, bytes, sizeof bytes) <= 0) return;
   }

@@ -39,8 +39,8 @@ void BeginLeaving();
 // answer and every one still due have come, and whatever follows at once,
 // within AnswerWaitMs) so that they are not echoed nor land at the shell's
 // prompt; a terminal that has answered nothing is not waited for (what it
-// has sent already is read and dropped).  A terminal that takes no output gets what it takes within
-// LeaveOutputMs, and no query.
+// has sent already is read and dropped).  A terminal that takes no output
+// gets what it takes within LeaveOutputMs, and no query.
 void RestoreTerminal();
 
 // For SIGTSTP and SIGCONT: undo for the time of a stop, and apply again.

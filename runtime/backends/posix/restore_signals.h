@@ -11,9 +11,8 @@ void InstallRestoreSignals();
 void SetSignalAction(int signal, void (*action)(int));
 
 // Sends what the output backend still gathers and gives the terminal
-// back, then raises the signal with its default action
-// and unblocked: the program ends as the signal ends a program that does
-// not handle it.
+// back, then raises the signal with its default action and unblocked: the
+// program ends as the signal ends a program that does not handle it.
 void EndBySignal(int signal);
 
 }  // namespace platform::posix

@@ -138,25 +138,32 @@ TEST(StalledTerminal, ATerminalOpenedWriteOnlyIsAskedWhereItsAnswersCanBeRead) {
   ExpectNoAnswerLeft(screen);
 }
 
-TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExit) {
+TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExitAndSilenceIsNotWaitedFor) {
+  enum class Answers { Late, Twice, None };
   struct Case {
     const char* what;
-    bool late;  // every answer 0.6 s after its query; otherwise each twice
+    Answers answers;  // late: every answer 0.6 s after its query
     bool keysFromTerminal;
   };
-  for (const Case& c : {Case{"late, keys from a pipe", true, false}, Case{"late, keys typed", true, true},
-                        Case{"twice, keys from a pipe", false, false}, Case{"twice, keys typed", false, true}}) {
+  for (const Case& c : {Case{"late, keys from a pipe", Answers::Late, false},
+                        Case{"late, keys typed", Answers::Late, true},
+                        Case{"twice, keys from a pipe", Answers::Twice, false},
+                        Case{"twice, keys typed", Answers::Twice, true},
+                        Case{"none, keys from a pipe", Answers::None, false},
+                        Case{"none, keys typed", Answers::None, true}}) {
     SCOPED_TRACE(c.what);
     PtyScreen screen;
     Options options;
-    if (c.late) options.lateAnswers = 600ms;
-    options.answerTwice = !c.late;
+    if (c.answers == Answers::Late) options.lateAnswers = 600ms;
+    options.answerTwice = c.answers == Answers::Twice;
+    options.answerQueries = c.answers != Answers::None;
+    // The answers (late ones, or the second of each) arrive while the
+    // program runs: answers, not keys; unread where the keys come from a
+    // pipe.
     if (c.keysFromTerminal) {
       options.args = {"wait"};
       ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
       ASSERT_TRUE(screen.WaitForText("ready", 3s));
-      // The answers (late ones, or the second of each) arrive while the
-      // program runs: answers, not keys.
       screen.Settle(800ms, 800ms);
       EXPECT_EQ(screen.Row(1), "") << "an answer was taken as a key";
       screen.Send("x");
@@ -165,8 +172,6 @@ TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExit) {
     } else {
       options.stdinFrom = Stream::Pipe;
       ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
-      // The answers arrive while the program runs, unread: it reads its
-      // keys from the pipe.
       ASSERT_TRUE(screen.WaitForText("Enter width =", 3s));
       screen.Settle(800ms, 800ms);
       screen.SendStdin("8\nk");
@@ -174,37 +179,13 @@ TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExit) {
       ASSERT_TRUE(screen.WaitForExit(5s));
       EXPECT_EQ(screen.ExitCode(), 0);
     }
+    // Nothing came within the start-up wait, nor since: the exit asks
+    // nothing more, so it waits for nothing.
+    if (c.answers == Answers::None) {
+      EXPECT_EQ(screen.DeviceQueries(), 1) << "the start-up's DA1 only";
+    }
     ExpectTermiosGivenBack(screen);
     ExpectNoAnswerLeft(screen);
-  }
-}
-
-TEST(StalledTerminal, ATerminalThatAnsweredNothingIsNotWaitedForAtTheExit) {
-  // Nothing came within the start-up wait: the exit asks nothing more, so
-  // it waits for nothing (a DA1 sent then would be waited for in vain).
-  for (bool keysFromTerminal : {false, true}) {
-    SCOPED_TRACE(keysFromTerminal ? "keys typed" : "keys from a pipe");
-    PtyScreen screen;
-    Options options;
-    options.answerQueries = false;
-    if (keysFromTerminal) {
-      options.args = {"wait"};
-      ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
-      ASSERT_TRUE(screen.WaitForText("ready", 3s));
-      screen.Send("x");
-      ASSERT_TRUE(screen.WaitForExit(5s));
-      EXPECT_EQ(screen.ExitCode(), 5);
-    } else {
-      options.stdinFrom = Stream::Pipe;
-      ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
-      screen.SendStdin("8\nk");
-      screen.CloseStdin();
-      ASSERT_TRUE(screen.WaitForExit(5s));
-      EXPECT_EQ(screen.ExitCode(), 0);
-    }
-    EXPECT_EQ(screen.DeviceQueries(), 1) << "the start-up's DA1 only";
-    ExpectTermiosGivenBack(screen);
-    EXPECT_EQ(screen.PendingInput(), 0);
   }
 }
 
