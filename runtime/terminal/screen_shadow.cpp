@@ -42,29 +42,12 @@ void ScreenShadow::MoveRowsUp(int top, int bottom, int lines, ScreenCell fill) {
   for (int r = bottom - lines + 1; r <= bottom; ++r) FillRow(r, fill);
 }
 
-void ScreenShadow::MoveRect(const Rect& source, const Rect& bounds, int dx, int dy, ScreenCell fill) {
-  const auto inBounds = [&](int row, int col) {
-    return row >= bounds.top && row <= bounds.bottom && col >= bounds.left && col <= bounds.right;
-  };
+void ScreenShadow::MoveRect(const ScrollArea& area, ScreenCell fill) {
   ScreenCell* before = storage_->before;
-  for (int r = source.top; r <= source.bottom; ++r) {
-    for (int c = source.left; c <= source.right; ++c) before[r * cols_ + c] = At(r, c);
-  }
-  for (int r = source.top; r <= source.bottom; ++r) {
-    for (int c = source.left; c <= source.right; ++c) {
-      if (!inBounds(r, c)) continue;
-      At(r, c) = ScreenCell{fill.ch, false, fill.attr};
-      MarkDirty(r, c);
-    }
-  }
-  for (int r = source.top; r <= source.bottom; ++r) {
-    for (int c = source.left; c <= source.right; ++c) {
-      const int tr = r + dy, tc = c + dx;
-      if (tr < 0 || tc < 0 || tr >= rows_ || tc >= cols_ || !inBounds(tr, tc)) continue;
-      At(tr, tc) = ScreenCell{before[r * cols_ + c].ch, false, before[r * cols_ + c].attr};
-      MarkDirty(tr, tc);
-    }
-  }
+  ScrollCells(
+      area, [this](int col, int row) -> ScreenCell& { return At(row, col); },
+      [this, before](int col, int row) -> ScreenCell& { return before[row * cols_ + col]; }, fill,
+      [this](int col, int row) { MarkDirty(row, col); });
 }
 
 }  // namespace terminal

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "terminal/cell_scroll.h"
+
 namespace terminal {
 
 struct ScreenCell {
@@ -74,13 +76,9 @@ class ScreenShadow {
   // the rows they leave take the fill; nothing is marked.  The whole screen
   // moves by the ring's index.
   void MoveRowsUp(int top, int bottom, int lines, ScreenCell fill);
-  // The cells of a rectangle (inclusive, inside the screen) move by dx, dy;
-  // cells of the bounds that it leaves take the fill; nothing outside the
-  // bounds changes.  Every cell that changes is marked.
-  struct Rect {
-    int left, top, right, bottom;
-  };
-  void MoveRect(const Rect& source, const Rect& bounds, int dx, int dy, ScreenCell fill);
+  // The cells of a scroll's area move as the console's scroll moves them
+  // (cell_scroll.h).  Every cell that changes is marked.
+  void MoveRect(const ScrollArea& area, ScreenCell fill);
   void FillRow(int row, ScreenCell fill);
 
  private:

@@ -265,18 +265,14 @@ bool TerminalScreen::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
   blankCells_ = 0;
   blankPut_ = false;
   const int cols = shadow_.Cols(), rows = shadow_.Rows();
-  const auto clipped = [&](const SMALL_RECT& r) {
-    return ScreenShadow::Rect{std::max<int>(r.Left, 0), std::max<int>(r.Top, 0),
-                              std::min<int>(r.Right, cols - 1), std::min<int>(r.Bottom, rows - 1)};
-  };
-  const ScreenShadow::Rect source = clipped(scroll);
-  const ScreenShadow::Rect bounds = clip != nullptr ? clipped(*clip) : ScreenShadow::Rect{0, 0, cols - 1, rows - 1};
-  if (!active_ || source.left > source.right || source.top > source.bottom) {
+  ScrollArea area;
+  if (!active_ || !ClipScroll(scroll, clip, destination, cols, rows, &area)) {
     Arm();
     return false;
   }
-  const int dx = destination.X - source.left;
-  const int dy = destination.Y - source.top;
+  const CellRect& source = area.source;
+  const CellRect& bounds = area.bounds;
+  const int dx = area.dx, dy = area.dy;
   const ScreenCell fillCell{static_cast<uint8_t>(fill.AsciiChar), false, fill.Attributes};
 
   // What was drawn so far goes out first, at the cells where it was drawn.
@@ -289,7 +285,7 @@ bool TerminalScreen::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, CO
   const bool regionUp = fullWidth && dy < 0 && destination.Y == bounds.top &&
                         source.bottom == bounds.bottom && source.top > bounds.top;
   if (!regionUp) {
-    shadow_.MoveRect(source, bounds, dx, dy, fillCell);
+    shadow_.MoveRect(area, fillCell);
   } else if (bounds.top == 0 && bounds.bottom == rows - 1) {
     ScrollWholeScreenUp(-dy, fillCell);
   } else {

@@ -4,6 +4,7 @@
 // a scroll moves a rectangle and fills what it uncovers inside the clip.
 #include "memory_console.h"
 
+#include "terminal/cell_scroll.h"
 #include "terminal/us_keyboard.h"
 
 #include <cstdio>
@@ -96,41 +97,12 @@ bool MemoryScreen::WriteAttributes(const uint16_t* attributes, uint32_t length, 
 bool MemoryScreen::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
                           const CHAR_INFO& fill) {
   Record(Op::Scroll, destination, static_cast<uint8_t>(fill.AsciiChar));
-  // The clip defaults to the whole buffer and never reaches past it.
-  int clipLeft = 0, clipTop = 0, clipRight = Width - 1, clipBottom = Height - 1;
-  if (clip != nullptr) {
-    if (clip->Left > clipLeft) clipLeft = clip->Left;
-    if (clip->Top > clipTop) clipTop = clip->Top;
-    if (clip->Right < clipRight) clipRight = clip->Right;
-    if (clip->Bottom < clipBottom) clipBottom = clip->Bottom;
-  }
-  const auto clipped = [&](int x, int y) {
-    return x >= clipLeft && x <= clipRight && y >= clipTop && y <= clipBottom;
-  };
-  int left = scroll.Left < 0 ? 0 : scroll.Left;
-  int top = scroll.Top < 0 ? 0 : scroll.Top;
-  int right = scroll.Right >= Width ? Width - 1 : scroll.Right;
-  int bottom = scroll.Bottom >= Height ? Height - 1 : scroll.Bottom;
-  if (left > right || top > bottom) return false;
-
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) Moved[y][x] = Cells[y][x];
-  }
-  // The source is uncovered first; the moved cells then land on top.
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      if (clipped(x, y)) Cells[y][x] = {fill.AsciiChar, fill.Attributes};
-    }
-  }
-  const int dx = destination.X - scroll.Left;
-  const int dy = destination.Y - scroll.Top;
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      const int tx = x + dx;
-      const int ty = y + dy;
-      if (Inside(tx, ty) && clipped(tx, ty)) Cells[ty][tx] = Moved[y][x];
-    }
-  }
+  terminal::ScrollArea area;
+  if (!terminal::ClipScroll(scroll, clip, destination, Width, Height, &area)) return false;
+  terminal::ScrollCells(
+      area, [this](int x, int y) -> Cell& { return Cells[y][x]; },
+      [this](int x, int y) -> Cell& { return Moved[y][x]; }, Cell{fill.AsciiChar, fill.Attributes},
+      [](int, int) {});
   return true;
 }
 

@@ -5,6 +5,8 @@
 // scrollback, as a terminal's scrolling does.
 #include "backends/web/screen_cells.h"
 
+#include "terminal/cell_scroll.h"
+
 namespace platform::web {
 
 ScreenCells::ScreenCells() {
@@ -73,48 +75,20 @@ void ScreenCells::Keep(int y) {
 
 bool ScreenCells::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, COORD destination,
                          const CHAR_INFO& fill) {
-  // The clip defaults to the whole buffer and never reaches past it.
-  int clipLeft = 0, clipTop = 0, clipRight = Columns - 1, clipBottom = Rows - 1;
-  if (clip != nullptr) {
-    if (clip->Left > clipLeft) clipLeft = clip->Left;
-    if (clip->Top > clipTop) clipTop = clip->Top;
-    if (clip->Right < clipRight) clipRight = clip->Right;
-    if (clip->Bottom < clipBottom) clipBottom = clip->Bottom;
-  }
-  const int left = scroll.Left < 0 ? 0 : scroll.Left;
-  const int top = scroll.Top < 0 ? 0 : scroll.Top;
-  const int right = scroll.Right >= Columns ? Columns - 1 : scroll.Right;
-  const int bottom = scroll.Bottom >= Rows ? Rows - 1 : scroll.Bottom;
-  if (left > right || top > bottom) return false;
-  const int dx = destination.X - scroll.Left;
-  const int dy = destination.Y - scroll.Top;
-
+  terminal::ScrollArea area;
+  if (!terminal::ClipScroll(scroll, clip, destination, Columns, Rows, &area)) return false;
+  const terminal::CellRect& s = area.source;
+  const terminal::CellRect& c = area.bounds;
   // Whole rows moved up onto the top row: the rows they cover there leave
   // the screen into the scrollback, oldest first.
-  if (dx == 0 && dy < 0 && destination.Y == 0 && left == 0 && right == Columns - 1 &&
-      clipLeft == 0 && clipRight == Columns - 1 && clipTop == 0) {
-    for (int y = 0; y < -dy && y <= clipBottom; ++y) Keep(y);
+  if (area.dx == 0 && area.dy < 0 && destination.Y == 0 && s.left == 0 && s.right == Columns - 1 &&
+      c.left == 0 && c.right == Columns - 1 && c.top == 0) {
+    for (int y = 0; y < -area.dy && y <= c.bottom; ++y) Keep(y);
   }
-
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) Moved[y][x] = Cells[y][x];
-  }
-  const auto clipped = [&](int x, int y) {
-    return x >= clipLeft && x <= clipRight && y >= clipTop && y <= clipBottom;
-  };
   const Cell blank = {static_cast<uint8_t>(fill.AsciiChar), static_cast<uint8_t>(fill.Attributes)};
-  // The source is uncovered first; the moved cells then land on top.
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      if (clipped(x, y)) Cells[y][x] = blank, Changed[y] = 1;
-    }
-  }
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      const int tx = x + dx, ty = y + dy;
-      if (Inside(tx, ty) && clipped(tx, ty)) Cells[ty][tx] = Moved[y][x], Changed[ty] = 1;
-    }
-  }
+  terminal::ScrollCells(
+      area, [this](int x, int y) -> Cell& { return Cells[y][x]; },
+      [this](int x, int y) -> Cell& { return Moved[y][x]; }, blank, [this](int, int y) { Changed[y] = 1; });
   return true;
 }
 
