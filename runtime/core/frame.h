@@ -88,6 +88,16 @@ void InitializeUnits();
 // only if the body does.  Each platform provides it (posix/body_stack.cpp).
 void CallProgramBody(TProcedure body);
 
+// The memory a backtrace that starts at `frame` may read frame records in:
+// [Low, High) of the stack that holds it, empty (Low == High) where it lies
+// in none the platform knows.  Each platform provides it beside
+// CallProgramBody.
+struct TStackSpan {
+  uintptr_t Low;
+  uintptr_t High;
+};
+TStackSpan StackOfFrame(FramePointer frame);
+
 // Check entry points called by program code.  RangeError and OverflowError
 // never return; they are not declared so, because the compiler would then
 // let the call be the routine's last instruction and the return address that

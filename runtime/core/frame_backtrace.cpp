@@ -20,13 +20,29 @@ ShortString SysBacktraceStr(CodePointer address) {
   return line;
 }
 
+// Whether the frame record at `frame` may be read: an aligned address
+// whose record lies wholly inside the stack the walk goes up.  A frame
+// pointer that a routine without frame records left behind (a library's)
+// may hold anything.
+static bool ReadableRecord(FramePointer frame, const TStackSpan& stack) {
+  constexpr int Lowest = FrameLinkSlot < FrameReturnSlot ? FrameLinkSlot : FrameReturnSlot;
+  constexpr int Highest = FrameLinkSlot < FrameReturnSlot ? FrameReturnSlot : FrameLinkSlot;
+  constexpr uintptr_t Word = sizeof(void*);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(frame);
+  if (at % Word != 0 || at < stack.Low || at >= stack.High) return false;
+  const uintptr_t below = static_cast<uintptr_t>(-Lowest > 0 ? -Lowest : 0) * Word;
+  const uintptr_t above = static_cast<uintptr_t>(Highest + 1) * Word;
+  return at - stack.Low >= below && stack.High - at >= above;
+}
+
 // At most Max_Frame_Dump + 1 lines to a character device and 257 to a file
 // or pipe; the walk also stops as soon as a link does not lead further up
-// the stack.
+// the stack, or leads to a record it may not read.
 [[gnu::noinline]] static void WalkFrames(TextRec& f, FramePointer frame, bool device) {
+  const TStackSpan stack = StackOfFrame(frame);
   uintptr_t previous = reinterpret_cast<uintptr_t>(frame) - 1;
   uint32_t count = 0;
-  while (reinterpret_cast<uintptr_t>(frame) > previous) {
+  while (reinterpret_cast<uintptr_t>(frame) > previous && ReadableRecord(frame, stack)) {
     CodePointer address = Get_Caller_Addr(frame);
     FramePointer caller = Get_Caller_Frame(frame);
     if (address == nullptr) break;

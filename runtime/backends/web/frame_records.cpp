@@ -37,6 +37,13 @@ FramePointer MakeFrameRecords(int count) {
 
 }  // namespace platform::web
 
+// The walk goes up the records made from the engine's trace, which stand
+// for the stack.
+TStackSpan StackOfFrame(FramePointer) {
+  return {reinterpret_cast<uintptr_t>(&platform::web::FrameRecords[0]),
+          reinterpret_cast<uintptr_t>(&platform::web::FrameRecords[platform::web::MaxTracedFrames])};
+}
+
 // The glue traces the wasm frames of a stack trace taken here, from the
 // given frame on (0 is the caller of this import), into TracedOffsets.
 EM_JS(int, TraceWasmFrames, (uint32_t* offsets, int capacity, int skip), {

@@ -17,3 +17,12 @@ void CallProgramBody(TProcedure body) {
       : "eax", "ecx", "edx", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)",
         "st(6)", "st(7)");
 }
+
+// The main thread's stack, StackReserve below the body's caller.
+TStackSpan StackOfFrame(FramePointer frame) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(frame);
+  const uintptr_t top = reinterpret_cast<uintptr_t>(StackTop);
+  const uintptr_t low = top > StackReserve ? top - StackReserve : 0;
+  if (low <= at && at < top) return {low, top};
+  return {0, 0};
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/frame.h"
+#include "backends/posix/faults/fault_stacks.h"
 #include "backends/posix/process_setup.h"
 
 // Maps the stack and its guard page; returns the stack's top, or nullptr
@@ -106,4 +107,19 @@ void CallProgramBody(TProcedure body) {
   void* top = MapBodyStack();
   StackTop = top != nullptr ? top : __builtin_frame_address(0);
   CallOnStack(top, body);
+}
+
+// The body's stack above its guard page (or StackReserve below its top
+// where it runs on the process stack), or the reserve the error path runs
+// on after a fault.
+TStackSpan StackOfFrame(FramePointer frame) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(frame);
+  const uintptr_t top = reinterpret_cast<uintptr_t>(StackTop);
+  const uintptr_t low = StackGuardSize != 0 ? reinterpret_cast<uintptr_t>(StackGuardStart) + StackGuardSize
+                        : top > StackReserve ? top - StackReserve
+                                             : 0;
+  if (low <= at && at < top) return {low, top};
+  const TStackRange reserve = ErrorPathReserve();
+  if (reserve.Holds(at)) return {reserve.Low, reserve.High};
+  return {0, 0};
 }
