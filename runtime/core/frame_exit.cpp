@@ -5,6 +5,7 @@
 // is unlinked and each counter stepped before the call, nothing runs twice.
 #include "core/faults.h"
 #include "core/frame.h"
+#include "core/handleio.h"
 #include "core/platform.h"
 
 void Halt(int32_t code) {
@@ -27,8 +28,13 @@ void FinalizeUnits() {
 }
 
 // Four lines for an error raised in a program body: the error with its
-// address, the address again, the backtrace, an empty line.
+// address, the address again, the backtrace, an empty line.  An error
+// raised before the standard streams are open (inside the core module's
+// start-up) is reported on the standard output handle all the same.
 static void WriteErrorReport() {
+  if (StdOut.Mode != ModeOutput && IsConsole) {
+    OpenStdIO(StdOut, ModeOutput, platform::GetStdHandle(platform::STD_OUTPUT_HANDLE));
+  }
   WriteString(0, StdOut, "Runtime error ");
   WriteUnsigned(0, StdOut, ErrorCode);
   WriteString(0, StdOut, " at $");
@@ -61,6 +67,7 @@ void SysFlushStdIO() {
 
 // A console program leaves its standard streams open.
 void System_Exit() {
+  platform::GiveConsoleBack();
   Remove_Exception_Handlers();
   if (EntryInformation.ExitRoutine != nullptr) EntryInformation.ExitRoutine();
   platform::ExitProcess(static_cast<uint32_t>(ExitCode));

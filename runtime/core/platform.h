@@ -55,6 +55,11 @@ void Sleep(uint32_t milliseconds);
 
 // ---- Process ---------------------------------------------------------------
 
+// Gives the console back as found (what is still drawn goes out first);
+// the exit sequence calls it while faults are still intercepted, so that
+// one raised inside it ends the program as any other.  Later calls go on
+// with what is left, if anything.
+void GiveConsoleBack();
 // Ends the process with the code, after giving the console back as found.
 [[noreturn]] void ExitProcess(uint32_t code);
 void* GetModuleHandleA(const char* name);

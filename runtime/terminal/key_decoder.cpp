@@ -18,6 +18,7 @@ KeyDecoder::KeyDecoder(KeyDecoderOptions options) : options_(options) {}
 
 KEY_PATH void KeyDecoder::Push(const KEY_EVENT_RECORD& event) {
   lastWasCr_ = false;
+  replies_.NoteKey();
   if (count_ == QueueCapacity) return;  // the backend keeps room; never overwrite
   queue_[(head_ + count_) % QueueCapacity] = event;
   ++count_;

@@ -85,6 +85,7 @@ class KeyDecoder {
   bool TakeCursorReport(int* row, int* col) { return replies_.TakeCursorReport(row, col); }
   bool TakeDeviceAttributes() { return replies_.TakeDeviceAttributes(); }
   bool TakeKeyboardFlags(int* flags) { return replies_.TakeKeyboardFlags(flags); }
+  bool AnswersTwice() const { return replies_.AnswersTwice(); }
   // The interrupt character came as a protocol key sequence (Ctrl+C).
   bool TakeInterrupt();
 

@@ -33,9 +33,13 @@ bool TerminalReplies::Take(const ControlSequence& s) {
   const char marker = s.Marker();
   if (marker == '?' && s.intermediate == 0) {
     if (s.final == 'c') {
-      Answer(Query::DeviceAttributes);
+      // One that none is due for is the second of a terminal that answers
+      // twice, which ends its repeats.
+      if (!Answer(Query::DeviceAttributes)) {
+        answersTwice_ = true;
+        mayRepeat_ = false;
+      }
       haveDeviceAttributes_ = true;
-      mayRepeat_ = false;
     } else if (s.final == 'u') {
       Answer(Query::KeyboardFlags);
       haveKeyboardFlags_ = true;

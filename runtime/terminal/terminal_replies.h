@@ -5,8 +5,9 @@
 // terminal answers in order and a query it ignores has no answer to come.
 // A query stays outstanding until then, however late its answer comes, so a
 // late cursor report is still an answer and never the keys Shift+F3.  A
-// terminal that answers twice sends the same cursor report again before
-// DA1's answer: until that comes, the repeat is the answer once more.
+// terminal that answers twice sends the same cursor report again, at once
+// or a while later, before the second DA1 answer: until that comes (or a
+// key does), the repeat is the answer once more.
 //   CSI row ; col R      cursor position report, while one is outstanding
 //   CSI ? flags u        the kitty keyboard protocol's flags
 //   CSI ? ... c          DA1
@@ -39,6 +40,10 @@ class TerminalReplies {
   bool TakeCursorReport(int* row, int* col);  // 1-based, as the terminal sends it
   bool TakeDeviceAttributes();                // a DA1 answer arrived
   bool TakeKeyboardFlags(int* flags);         // a CSI ? flags u answer arrived
+  // A DA1 answer came when none was due: the terminal answers twice.
+  bool AnswersTwice() const { return answersTwice_; }
+  // A key came: what follows is no repeat of an answer before it.
+  void NoteKey() { mayRepeat_ = false; }
 
  private:
   // Closes the oldest outstanding query of a kind (and, for DA1, every
@@ -51,12 +56,14 @@ class TerminalReplies {
   bool haveCursorReport_ = false;
   int reportRow_ = 0;
   int reportCol_ = 0;
-  // The last cursor report answered, while a DA1 sent after its query is
-  // due: the same report again is that answer repeated.
+  // The last cursor report answered while a DA1 sent after its query was
+  // due, until the second DA1 answer of a terminal that answers twice or a
+  // key: the same report again is that answer repeated.
   bool mayRepeat_ = false;
   int answeredRow_ = 0;
   int answeredCol_ = 0;
   bool haveDeviceAttributes_ = false;
+  bool answersTwice_ = false;
   bool haveKeyboardFlags_ = false;
   int keyboardFlags_ = 0;
 };

@@ -100,9 +100,14 @@ void PtyScreen::Output(const char* bytes, size_t count, void* user) {
 }
 
 void PtyScreen::Answer(std::string_view answer, Millis late) {
-  for (int n = answerTwice_ ? 2 : 1; n > 0; --n) {
-    if (late.count() > 0) {
-      heldAnswers_.emplace_back(Clock::now() + late, std::string(answer));
+  for (int n = 0; n < (answerTwice_ ? 2 : 1); ++n) {
+    const Millis delay = late + (n == 1 ? repeatAfter_ : Millis{0});
+    if (delay.count() > 0) {
+      // Held in the order they go out.
+      const auto when = Clock::now() + delay;
+      auto at = heldAnswers_.end();
+      while (at != heldAnswers_.begin() && std::prev(at)->first > when) --at;
+      heldAnswers_.emplace(at, when, std::string(answer));
     } else {
       WriteAll(master_, answer.data(), answer.size());
     }
@@ -146,6 +151,7 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   lateDeviceAttributes_ = options.lateDeviceAttributes;
   lateAnswers_ = options.lateAnswers;
   answerTwice_ = options.answerTwice;
+  repeatAfter_ = options.repeatAfter;
 
   vt_ = vterm_new(rows_, cols_);
   vterm_set_utf8(vt_, 1);

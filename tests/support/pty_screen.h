@@ -144,6 +144,7 @@ struct Options {
   // out that long after its query.
   Millis lateAnswers{0};
   bool answerTwice = false;  // each answer is sent twice in a row
+  Millis repeatAfter{0};     // with answerTwice: the second that long after the first
   int eraseCharacter = -1;    // the slave's VERASE when >= 0 (default DEL)
   Stream stdinFrom = Stream::Pty;
   Stream stdoutTo = Stream::Pty;
@@ -305,6 +306,7 @@ class PtyScreen {
   Millis lateDeviceAttributes_{0};
   Millis lateAnswers_{0};
   bool answerTwice_ = false;
+  Millis repeatAfter_{0};
   // Answers held back, with when they go out.
   std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> heldAnswers_;
   int keyboardQueries_ = 0;

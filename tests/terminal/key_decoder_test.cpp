@@ -375,6 +375,20 @@ TEST(KeyDecoder, AQueryStaysOutstandingUntilItsAnswerComes) {
     EXPECT_EQ(Drain(decoder), (std::vector<Key>{F(3)})) << "after DA1's answer: a key again";
   }
   {
+    SCOPED_TRACE("a terminal that answers twice a while later: the repeats after DA1's first answer");
+    KeyDecoder decoder;
+    decoder.NoteQuerySent(Query::CursorPosition);
+    decoder.NoteQuerySent(Query::DeviceAttributes);
+    decoder.Feed("\x1b[1;2R\x1b[?62c", 12, 0);
+    ASSERT_TRUE(decoder.TakeCursorReport(&row, &col));
+    EXPECT_FALSE(decoder.AnswersTwice());
+    decoder.Feed("\x1b[1;2R\x1b[?62c", 12, 50);
+    EXPECT_EQ(decoder.Count(), 0) << "the repeat is no key";
+    EXPECT_TRUE(decoder.AnswersTwice());
+    decoder.Feed("\x1b[1;2R", 6, 100);
+    EXPECT_EQ(Drain(decoder), (std::vector<Key>{With(F(3), Shift)})) << "after the second DA1: a key again";
+  }
+  {
     SCOPED_TRACE("a keyboard answer before the cursor report leaves the cursor query open");
     KeyDecoder decoder;
     decoder.NoteQuerySent(Query::CursorPosition);

@@ -175,13 +175,20 @@ bool CloseHandle(THandle handle) {
 
 void posix::IgnoreBrokenPipe() { SetSignalAction(SIGPIPE, SIG_IGN); }
 
-// Gives the console back before the process ends; only async-signal-safe
-// steps, so a fault path may end the process the same way.  What is still
-// drawn goes out in full; a failure of it no longer changes the ending.
-void ExitProcess(uint32_t code) {
+// Only async-signal-safe steps, so a fault path may end the process the
+// same way.  What is still drawn goes out in full; a failure of it no
+// longer changes the ending.
+void GiveConsoleBack() {
   device::BeginExit();
   if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->Restore();
   if (ConsoleInputBackend* input = ActiveInputBackend()) input->Restore();
+  // Before the backends are installed (an error inside the start-up) the
+  // terminal may have changes of ours all the same.
+  RestoreConsole();
+}
+
+void ExitProcess(uint32_t code) {
+  GiveConsoleBack();
   _exit(static_cast<int>(code));
 }
 

@@ -17,10 +17,11 @@ namespace {
 constexpr int AnswerQuietMs = 30;
 constexpr uint32_t AnswerTailMs = 100;
 
-// Sends every `off` (undo, newest first) or every `on`, in one write.
-// (strlen is async-signal-safe, as every call of the restore must be.)
-void SendModes(bool undo) {
-  if (Terminal.outputFd < 0) return;
+// Sends every `off` (undo, newest first) or every `on`, in one write;
+// false when it could not all go out (in time, on the way out).  (strlen
+// is async-signal-safe, as every call of the restore must be.)
+bool SendModes(bool undo) {
+  if (Terminal.outputFd < 0) return true;
   char bytes[256];
   unsigned long n = 0;
   for (int k = 0; k < Terminal.modeCount; ++k) {
@@ -31,7 +32,7 @@ void SendModes(bool undo) {
     if (n + len > sizeof bytes) break;
     for (unsigned long i = 0; i < len; ++i) bytes[n++] = text[i];
   }
-  if (n > 0) device::WriteAll(Terminal.outputFd, bytes, n);
+  return n == 0 || device::WriteAll(Terminal.outputFd, bytes, n) == 0;
 }
 
 // What arrives while the exit drains: the answers still due, with the
@@ -60,22 +61,49 @@ void DropWhatHasCome() {
   }
 }
 
+// Takes what the terminal has sent and nobody read (answers that came
+// after the program last read its input, or where it never reads it): a
+// DA1 answer among them that no query is due for shows a terminal that
+// answers twice.  A bounded number of reads that do not wait.
+void TakeWhatIsThere() {
+  for (int reads = 0; reads < 16 && device::WaitReadable(Terminal.answerFd, 0) == device::Readiness::Readable; ++reads) {
+    char bytes[64];
+    const long got = device::ReadOnce(Terminal.answerFd, bytes, sizeof bytes);
+    if (got <= 0) return;
+    TakeDueAnswers(nullptr, bytes, got);
+  }
+}
+
 // Asks for the primary device attributes and reads until the answer, and
-// every earlier one still due, has come, then while more follows at once;
-// the time is bounded, and a terminal that is gone ends it.  Whatever else
-// arrives meanwhile (late answers, keys typed at the end) is dropped.
-void DrainAnswers() {
+// every earlier one still due, has come (each twice from a terminal seen
+// to answer twice), then while more follows at once; within waitMs, and a
+// terminal that is gone ends it.  Whatever else arrives meanwhile (late
+// answers, keys typed at the end) is dropped.
+void DrainAnswers(int32_t waitMs) {
   if (!device::CanAsk()) return;  // without raw input the answer would be echoed
   if (!Terminal.answered) {
     DropWhatHasCome();
     return;
   }
+  if (waitMs <= 0) return;
+  // The answers due to earlier queries (each twice from a terminal seen to
+  // answer twice), then what has come of them already.
+  const int copies = Terminal.answersTwice ? 2 : 1;
+  for (int due = copies * Terminal.answersDue; due > 0; --due) {
+    DrainDecoder.NoteQuerySent(terminal::Query::DeviceAttributes);
+  }
+  TakeWhatIsThere();
   const char* query = terminal::seq::DeviceAttributesQuery;
   if (device::WriteAll(Terminal.outputFd, query, std::strlen(query)) != 0) return;
-  for (int due = Terminal.answersDue + 1; due > 0; --due) DrainDecoder.NoteQuerySent(terminal::Query::DeviceAttributes);
-  if (!device::ReadUntil(Terminal.answerFd, AnswerWaitMs, TakeDueAnswers, nullptr)) return;
-  const uint32_t end = NowMs() + AnswerTailMs;
-  while (MsUntil(end) > 0 && device::ReadUntil(Terminal.answerFd, AnswerQuietMs, AnyBytes, nullptr)) {
+  const int answers = Terminal.answersTwice || DrainDecoder.AnswersTwice() ? 2 : 1;
+  for (int due = answers; due > 0; --due) DrainDecoder.NoteQuerySent(terminal::Query::DeviceAttributes);
+  const uint32_t end = NowMs() + static_cast<uint32_t>(waitMs);
+  if (!device::ReadUntil(Terminal.answerFd, waitMs, TakeDueAnswers, nullptr)) return;
+  const int32_t left = MsUntil(end);
+  const uint32_t tailEnd = NowMs() + static_cast<uint32_t>(left < static_cast<int32_t>(AnswerTailMs) ? left : AnswerTailMs);
+  while (MsUntil(tailEnd) > 0) {
+    const int32_t quiet = MsUntil(tailEnd) < AnswerQuietMs ? MsUntil(tailEnd) : AnswerQuietMs;
+    if (quiet <= 0 || !device::ReadUntil(Terminal.answerFd, quiet, AnyBytes, nullptr)) break;
   }
 }
 
@@ -115,17 +143,52 @@ void BeginLeaving() {
   Terminal.leaving = TerminalDevice::Restoring;
 }
 
-void RestoreTerminal() {
+namespace {
+
+// The steps of the restore, in order.  Each is marked begun before it
+// runs: a run-time error or fault inside one ends the program through the
+// restore again, which goes on with the next step, so that nothing is left
+// undone and nothing that failed is tried twice.  A terminating signal
+// that comes meanwhile does the same in its handler.
+enum RestoreStep : int { BlockKeys, UndoModes, Drain, GiveTermiosBack, RestoreDone };
+volatile sig_atomic_t NextRestoreStep = BlockKeys;
+// The modes' undo could not go out in time: the terminal takes no output,
+// and no answer is waited for.
+volatile sig_atomic_t ModesStuck = 0;
+
+void Restore(bool beforeSignal) {
   BeginLeaving();
-  if (Terminal.fd < 0 || Terminal.restored != 0) return;
+  if (Terminal.fd < 0) return;
   Terminal.restored = 1;
-  BlockKeySignals();
-  if (Terminal.suspended == 0) {
-    SendModes(true);
-    DrainAnswers();
+  while (NextRestoreStep < RestoreDone) {
+    const int step = NextRestoreStep;
+    NextRestoreStep = step + 1;
+    switch (step) {
+      case BlockKeys:
+        BlockKeySignals();
+        break;
+      case UndoModes:
+        if (Terminal.suspended == 0 && !SendModes(true)) ModesStuck = 1;
+        break;
+      case Drain:
+        // A signal's ending waits for answers only within the time the
+        // way out gives output; any other exit up to AnswerWaitMs.
+        if (Terminal.suspended == 0 && ModesStuck == 0) {
+          DrainAnswers(beforeSignal ? MsUntil(Terminal.leaveDeadlineMs) : static_cast<int32_t>(AnswerWaitMs));
+        }
+        break;
+      case GiveTermiosBack:
+        if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.original);
+        break;
+    }
   }
-  if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.original);
 }
+
+}  // namespace
+
+void RestoreTerminal() { Restore(false); }
+
+void RestoreTerminalBeforeSignal() { Restore(true); }
 
 void SuspendTerminal() {
   if (Terminal.fd < 0 || Terminal.restored != 0 || Terminal.suspended != 0) return;

@@ -42,6 +42,10 @@ void BeginLeaving();
 // has sent already is read and dropped).  A terminal that takes no output
 // gets what it takes within LeaveOutputMs, and no query.
 void RestoreTerminal();
+// The same on the way to ending by a signal: the answers are waited for
+// only within LeaveOutputMs of the start of the way out, so that the
+// signal ends the program within that time whatever the terminal does.
+void RestoreTerminalBeforeSignal();
 
 // For SIGTSTP and SIGCONT: undo for the time of a stop, and apply again.
 void SuspendTerminal();

@@ -49,7 +49,7 @@ void EndBySignal(int signal) {
   // way out.
   restore::BeginLeaving();
   if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->Leave();
-  restore::RestoreTerminal();
+  restore::RestoreTerminalBeforeSignal();
   SetSignalAction(signal, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);

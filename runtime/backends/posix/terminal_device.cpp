@@ -110,6 +110,7 @@ void NoteAnswers(terminal::KeyDecoder& keys) {
   // It closed the queries before it; its content tells nothing.
   if (keys.TakeDeviceAttributes()) Terminal.answered = true;
   Terminal.answersDue = keys.Outstanding(terminal::Query::DeviceAttributes);
+  if (keys.AnswersTwice()) Terminal.answersTwice = true;
 }
 
 namespace {
@@ -145,6 +146,8 @@ void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
   // it closes no cursor query whose answer a terminal may send after it.)
   if (askCursor) query.keys->NoteQuerySent(terminal::Query::CursorPosition);
   query.keys->NoteQuerySent(terminal::Query::DeviceAttributes);
+  // Due from now on, should the program end while it waits.
+  Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
   if (WriteAll(Terminal.outputFd, text, std::strlen(text)) == 0) {
     ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
   }
@@ -152,6 +155,7 @@ void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
   Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
   const Answers& got = query.answers;
   if (got.cursorKnown || got.keyboardProtocol || got.deviceAttributes) Terminal.answered = true;
+  if (query.keys->AnswersTwice()) Terminal.answersTwice = true;
 }
 
 }  // namespace

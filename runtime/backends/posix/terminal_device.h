@@ -43,6 +43,7 @@ struct TerminalDevice {
   // exit asks and waits for what is still due.  One that never answered is
   // not waited for.
   bool answered = false;
+  bool answersTwice = false;  // it was seen to answer a query twice
   volatile sig_atomic_t suspended = 0;  // given back for the time of a stop
   volatile sig_atomic_t restored = 0;   // given back for good
   // How far the program is on its way out (exit, run-time error, a

@@ -78,6 +78,9 @@ bool CloseHandle(THandle handle) {
   return false;
 }
 
+// The page's console is the program's own; the glue draws it at the end.
+void GiveConsoleBack() {}
+
 // The C library's exit hands the code to the glue, which draws the console
 // a last time and shows the code on the page.
 void ExitProcess(uint32_t code) { std::_Exit(static_cast<int>(code)); }

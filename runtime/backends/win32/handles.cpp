@@ -42,6 +42,9 @@ bool GetConsoleMode(THandle handle, uint32_t* mode) {
 
 bool CloseHandle(THandle handle) { return ::CloseHandle(win32::SystemHandle(handle)) != FALSE; }
 
+// The console's modes are the program's own for its whole run.
+void GiveConsoleBack() {}
+
 void ExitProcess(uint32_t code) {
   ::ExitProcess(code);
   __builtin_unreachable();

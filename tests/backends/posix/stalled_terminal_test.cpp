@@ -60,6 +60,24 @@ TEST(StalledTerminal, ATerminatingSignalEndsTheProgramWhileTheTerminalTakesNoOut
   }
 }
 
+TEST(StalledTerminal, ATerminatingSignalEndsTheProgramSoonWhateverTheTerminalDoes) {
+  // The program waits for a key; its terminal's reader has stalled, so its
+  // last query goes out but no answer comes.  The signal still ends it
+  // within the way out's bound for output, far from the second that the
+  // other exits give the answers.
+  for (int signal : {SIGTERM, SIGINT, SIGQUIT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    PtyScreen screen;
+    ASSERT_TRUE(screen.Start(BinPath("naturals"))) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("Enter N ="));
+    screen.Settle(100ms, 500ms);
+    screen.Kill(signal);
+    ASSERT_TRUE(screen.WaitForExitUnread(600ms)) << "still running";
+    EXPECT_EQ(screen.TermSignal(), signal);
+    ExpectTermiosGivenBack(screen);
+  }
+}
+
 TEST(StalledTerminal, ATerminalClosedWhileTheProgramDrawsEndsItAsAClosedConsole) {
   // With SIGHUP ignored (nohup) the drawing meets a terminal that is gone:
   // the program ends as when its console is closed, status 0, no report.
@@ -183,6 +201,41 @@ TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExitAndSilenceI
     // nothing more, so it waits for nothing.
     if (c.answers == Answers::None) {
       EXPECT_EQ(screen.DeviceQueries(), 1) << "the start-up's DA1 only";
+    }
+    ExpectTermiosGivenBack(screen);
+    ExpectNoAnswerLeft(screen);
+  }
+}
+
+TEST(StalledTerminal, ATerminalSeenToAnswerTwiceIsWaitedForTwiceAtTheExit) {
+  // Every answer comes again 50 ms after the first: after the start-up's
+  // answers, and after the exit's.  The repeats seen while the program runs
+  // are answers, not keys, and the exit waits for the second answer to its
+  // last query too, so that it does not reach the shell.
+  for (const bool typed : {true, false}) {
+    SCOPED_TRACE(typed ? "keys typed" : "keys from a pipe");
+    PtyScreen screen;
+    Options options;
+    options.answerTwice = true;
+    options.repeatAfter = 50ms;
+    if (typed) {
+      options.args = {"wait"};
+      ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+      ASSERT_TRUE(screen.WaitForText("ready", 3s));
+      screen.Settle(300ms, 800ms);
+      EXPECT_EQ(screen.Row(1), "") << "an answer was taken as a key";
+      screen.Send("x");
+      ASSERT_TRUE(screen.WaitForExit(5s));
+      EXPECT_EQ(screen.ExitCode(), 5);
+    } else {
+      options.stdinFrom = Stream::Pipe;
+      ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
+      ASSERT_TRUE(screen.WaitForText("Enter width ="));
+      screen.Settle(300ms, 800ms);
+      screen.SendStdin("8\nk");
+      screen.CloseStdin();
+      ASSERT_TRUE(screen.WaitForExit(5s));
+      EXPECT_EQ(screen.ExitCode(), 0);
     }
     ExpectTermiosGivenBack(screen);
     ExpectNoAnswerLeft(screen);
