@@ -113,13 +113,14 @@ function characterOf(key) {
 
 // The console key event of a keydown or keyup, or null for an event that is
 // no console key (unknown codes, the system keys, dead keys and composition,
-// and what an on-screen keyboard sends as "Unidentified", keyCode 229: its
-// text comes as input events).  The character is a Unicode code point, 0
-// for none.
+// and what an input method or an on-screen keyboard is still working on,
+// keyCode 229: its text comes as input events).  A key "Unidentified" with a
+// known code is that key (WebKit reports Shift+Tab so).  The character is a
+// Unicode code point, 0 for none.
 export function consoleKeyEvent(event, held) {
   const down = event.type === 'keydown';
   if (event.isComposing || event.key === 'Dead' || event.key === 'Process' ||
-      event.key === 'Unidentified' || event.keyCode === 229) return null;
+      event.keyCode === 229) return null;
   const code = codeOf(event);
   const state = held.state(event);
   const ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) !== 0;

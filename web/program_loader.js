@@ -1,9 +1,10 @@
 // Loads each program of the page once: its script, which registers the
 // module's factory (consolePrograms[NAME]), and its code, compiled once;
-// every run instantiates the compiled code anew.  Over http the code comes
-// from programs/NAME.wasm, compiled as it streams in; a page opened from
-// file:// can fetch no file, and takes it from programs/NAME.wasm.js, a
-// script that holds it as base64.
+// every run instantiates the compiled code anew (and is given its bytes,
+// which the runtime's glue reads where an engine's stack traces lack code
+// offsets).  Over http the code comes from programs/NAME.wasm; a page
+// opened from file:// can fetch no file, and takes it from
+// programs/NAME.wasm.js, a script that holds it as base64.
 
 const programs = new Map();  // name: the promise of {factory, code}
 
@@ -24,20 +25,21 @@ function bytesOfBase64(text) {
   return bytes;
 }
 
-async function compiledCode(name) {
+async function codeBytes(name) {
   if (window.location.protocol === 'file:') {
     await loadScript(`programs/${name}.wasm.js`);
     const code = self.consoleProgramCode[name];
     delete self.consoleProgramCode[name];
-    return WebAssembly.compile(bytesOfBase64(code));
+    return bytesOfBase64(code);
   }
   const response = await fetch(`programs/${name}.wasm`);
   if (!response.ok) throw new Error(`programs/${name}.wasm could not be loaded (${response.status})`);
-  // A server that names another type for .wasm gets the code compiled whole.
-  if (WebAssembly.compileStreaming && response.headers.get('Content-Type') === 'application/wasm') {
-    return WebAssembly.compileStreaming(response);
-  }
-  return WebAssembly.compile(await response.arrayBuffer());
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+async function compiledCode(name) {
+  const bytes = await codeBytes(name);
+  return {bytes, code: await WebAssembly.compile(bytes)};
 }
 
 async function scriptFactory(name) {
@@ -52,7 +54,7 @@ export function loadProgram(name) {
   let program = programs.get(name);
   if (!program) {
     program = Promise.all([scriptFactory(name), compiledCode(name)])
-        .then(([factory, code]) => ({factory, code}));
+        .then(([factory, {bytes, code}]) => ({factory, bytes, code}));
     programs.set(name, program);
     program.catch(() => programs.delete(name));  // a later pick tries again
   }
@@ -61,10 +63,11 @@ export function loadProgram(name) {
 
 // A new instance of a program's module, created with the options given.
 export async function createProgram(name, options) {
-  const {factory, code} = await loadProgram(name);
+  const {factory, bytes, code} = await loadProgram(name);
   return new Promise((resolve, reject) => {
     factory({
       ...options,
+      wasmBinary: bytes,
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code), reject);
         return {};

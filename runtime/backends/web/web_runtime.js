@@ -94,14 +94,18 @@ function functionStartsOf(bytes) {
   return starts;
 }
 
-// Without offsets in the traces, the glue instantiates the module itself
-// from its bytes, and keeps where each function starts.
+// Without offsets in the traces, the glue keeps where each function starts,
+// from the module's bytes (the page's own, when it gives them), before the
+// module is instantiated: by the page, when it instantiates its compiled
+// code itself, or here.
 if (!tracesGiveOffsets()) {
+  const instantiateByPage = Module.instantiateWasm;
   Module.instantiateWasm = function (imports, receiveInstance) {
     getBinaryPromise().then((binary) => {
       Module.functionStarts = functionStartsOf(new Uint8Array(binary));
-      return WebAssembly.instantiate(binary, imports);
-    }).then((result) => receiveInstance(result.instance), (reason) => abort(reason));
+      if (instantiateByPage) return instantiateByPage(imports, receiveInstance);
+      return WebAssembly.instantiate(binary, imports).then((result) => receiveInstance(result.instance));
+    }).catch((reason) => abort(reason));
     return {};
   };
 }

@@ -34,9 +34,10 @@ export function unlessAble(ability) {
 
 // One browser and one server for a test file.  session.engine names the
 // engine; session.browser is puppeteer's Browser in chromium and firefox.
-export async function startBrowser() {
+// serviceWorker: the server serves the site's service worker too.
+export async function startBrowser({serviceWorker = false} = {}) {
   let browser = null;
-  const server = await serveSite(Site, {prelude: () => browser?.prelude || ''});
+  const server = await serveSite(Site, {prelude: () => browser?.prelude || '', serviceWorker});
   try {
     browser = await launch(Engine);
   } catch (error) {

@@ -2,18 +2,25 @@
 // system picks; the tests and benchmarks start one and close it.  prelude:
 // a function giving a script to put at the head of each HTML page served
 // (for an engine whose driver cannot run one before the page's own), or ''.
+// The site's service worker (sw.js) is served only when serviceWorker is
+// set: otherwise its cache would answer in place of the server, and a page
+// would keep what was served first.
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
 import {extname, join, normalize, sep} from 'node:path';
 
 const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.ttf': 'font/ttf',
+  '.wasm': 'application/wasm', '.ttf': 'font/ttf', '.woff2': 'font/woff2',
 };
 
-export async function serveSite(root, {prelude = () => ''} = {}) {
+export async function serveSite(root, {prelude = () => '', serviceWorker = false} = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    if (path === '/sw.js' && !serviceWorker) {
+      response.writeHead(404).end();
+      return;
+    }
     const file = join(root, path.endsWith('/') ? join(path, 'index.html') : path);
     if (!file.startsWith(root + sep) && file !== root) {
       response.writeHead(403).end();
