@@ -92,23 +92,24 @@ describe('the web download', {skip: skip || false}, () => {
 
   test('from file://: the same dialogue', async (t) => {
     const url = pathToFileURL(join(folder, top, 'index.html')).href;
-    const probe = await session.browser.newPage();
     let starts = true;
     try {
-      await probe.goto(`${url}?program=perimeter`);
-      await probe.waitForFunction(() => window.consoleStats && window.consoleStats.state === 'running',
-                                  {timeout: 10000, polling: 50});
+      const probe = await ConsolePage.visit(session, `${url}?program=perimeter`);
+      try {
+        await probe.waitFor(() => window.consoleStats && window.consoleStats.state === 'running', {timeout: 10000});
+      } finally {
+        await probe.close();
+      }
     } catch {
       starts = false;
-    } finally {
-      await probe.close();
     }
     if (!starts) {
       console.log('the page does not start a program from file:// yet: that part is skipped');
       t.skip('the page does not start a program from file:// yet');
       return;
     }
-    const page = await ConsolePage.open(session, 'perimeter', {base: url.replace(/index\.html$/, '')});
+    const page = await ConsolePage.visit(session, `${url}?program=perimeter`);
+    await page.settled();
     try {
       await runPerimeter(page);
     } finally {
