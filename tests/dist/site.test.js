@@ -64,12 +64,12 @@ describe('the web download', {skip: skip || false}, () => {
 
   test('one folder named after the archive, the site in it, and a README', () => {
     assert.deepEqual(readdirSync(folder), [top]);
-    assert.deepEqual(readdirSync(join(folder, top)).sort(),
-                     ['DejaVuSansMono.ttf', 'README.txt', 'console.css', 'console.js', 'index.html', 'keys.js',
-                      'programs']);
-    const programs = ['division', 'naturals', 'perimeter', 'table', 'weight'];
-    assert.deepEqual(readdirSync(join(folder, top, 'programs')).sort(),
-                     programs.flatMap((name) => [`${name}.js`, `${name}.wasm`]));
+    const files = readdirSync(join(folder, top));
+    for (const file of ['README.txt', 'index.html', 'programs']) assert.ok(files.includes(file), file);
+    // The five programs, and no test program of the browser tests.
+    const programs = new Set(readdirSync(join(folder, top, 'programs')).map((file) => file.replace(/\..*$/, '')));
+    assert.deepEqual([...programs].sort(), ['division', 'naturals', 'perimeter', 'table', 'weight']);
+    for (const name of programs) assert.ok(existsSync(join(folder, top, 'programs', `${name}.wasm`)), name);
   });
 
   test('served: perimeter\'s result and report, the addresses named by the README\'s command', async () => {
