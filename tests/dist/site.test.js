@@ -2,7 +2,7 @@
 // holds one folder named after it, the site; served from there, perimeter
 // gives its result and a run-time error report whose addresses the
 // README's own command turns into routines and source lines.  Opened from
-// file:// the same dialogue runs once the page can start there.
+// file://, as a downloaded folder is, the same dialogue runs.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -90,24 +90,8 @@ describe('the web download', {skip: skip || false}, () => {
     assert.match(lines[1], /^[0-9A-F]{8} CallProgramBody/);
   });
 
-  test('from file://: the same dialogue', async (t) => {
+  test('from file://: the same dialogue', async () => {
     const url = pathToFileURL(join(folder, top, 'index.html')).href;
-    let starts = true;
-    try {
-      const probe = await ConsolePage.visit(session, `${url}?program=perimeter`);
-      try {
-        await probe.waitFor(() => window.consoleStats && window.consoleStats.state === 'running', {timeout: 10000});
-      } finally {
-        await probe.close();
-      }
-    } catch {
-      starts = false;
-    }
-    if (!starts) {
-      console.log('the page does not start a program from file:// yet: that part is skipped');
-      t.skip('the page does not start a program from file:// yet');
-      return;
-    }
     const page = await ConsolePage.visit(session, `${url}?program=perimeter`);
     await page.settled();
     try {
