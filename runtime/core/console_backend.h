@@ -43,8 +43,8 @@ class ConsoleOutputBackend {
   }
   // Gives the device back as found; async-signal-safe.
   virtual void Restore() {}
-  // A signal ends the program: what must not be lost goes out before the
-  // device is given back.  Async-signal-safe; output waits are bounded.
+  // A signal ends the program, the terminal given back: what must not be
+  // lost goes out.  Async-signal-safe; output waits are bounded.
   virtual void Leave() {}
   // Another output backend has been installed in this one's place.
   virtual void Replaced() {}

@@ -143,6 +143,11 @@ void BeginLeaving() {
   Terminal.leaving = TerminalDevice::Restoring;
 }
 
+void BoundWaitsFromNow() {
+  Terminal.leaveDeadlineMs = NowMs() + LeaveOutputMs;
+  Terminal.leaving = TerminalDevice::Restoring;
+}
+
 namespace {
 
 // The steps of the restore, in order.  Each is marked begun before it

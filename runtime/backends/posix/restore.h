@@ -31,6 +31,9 @@ bool Changed();
 // The program is on its way out: from now on output is waited for only a
 // bounded time (LeaveOutputMs in all), and a failed write ends nothing.
 void BeginLeaving();
+// Output that goes elsewhere once the terminal is given back (a transcript
+// at a terminating signal) is waited for LeaveOutputMs more from now.
+void BoundWaitsFromNow();
 
 // Undoes every change once (later calls do nothing).  The keys that signal
 // (Ctrl+C, Ctrl+\, Ctrl+Z) are blocked first: typed while the terminal is

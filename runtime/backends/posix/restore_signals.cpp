@@ -45,11 +45,10 @@ void SetSignalAction(int signal, void (*handler)(int)) {
 }
 
 void EndBySignal(int signal) {
-  // Gathered output (a transcript) goes out first, within the bound of the
-  // way out.
-  restore::BeginLeaving();
-  if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->Leave();
   restore::RestoreTerminalBeforeSignal();
+  // Then gathered output (a transcript), within a bound of its own, so that
+  // a reader that has stalled holds up neither the terminal nor the end.
+  if (ConsoleOutputBackend* output = ActiveOutputBackend()) output->Leave();
   SetSignalAction(signal, SIG_DFL);
   sigset_t only;
   sigemptyset(&only);

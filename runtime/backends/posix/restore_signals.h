@@ -10,9 +10,9 @@ void InstallRestoreSignals();
 // flags and no signal blocked while it runs.
 void SetSignalAction(int signal, void (*action)(int));
 
-// Sends what the output backend still gathers and gives the terminal
-// back, then raises the signal with its default action and unblocked: the
-// program ends as the signal ends a program that does not handle it.
+// Gives the terminal back and sends what the output backend still
+// gathers, then raises the signal with its default action and unblocked:
+// the program ends as the signal ends a program that does not handle it.
 void EndBySignal(int signal);
 
 }  // namespace platform::posix

@@ -1,5 +1,6 @@
 #include "backends/posix/stream_output.h"
 
+#include "backends/posix/restore.h"
 #include "backends/posix/terminal_device.h"
 #include "terminal/cp1252.h"
 #include "terminal/sequences.h"
@@ -21,6 +22,12 @@ void Teletype::Start(int fd, bool keysShown) {
   cursor_ = COORD{0, 0};
   headRow_ = headCol_ = 0;
   pendingLength_ = 0;
+}
+
+// At a terminating signal, once the terminal is given back.
+void StreamOutput::Leave() {
+  restore::BoundWaitsFromNow();
+  TheTeletype.Send();
 }
 
 bool StreamOutput::GetCursorInfo(CONSOLE_CURSOR_INFO* info) {

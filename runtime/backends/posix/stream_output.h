@@ -44,7 +44,7 @@ class StreamOutput final : public ConsoleOutputBackend {
   bool SetOutputCP(uint32_t codePage) override { return TheTeletype.SetOutputCP(codePage); }
   void FlushPending() override { TheTeletype.Send(); }
   void Restore() override { TheTeletype.Send(); }
-  void Leave() override { TheTeletype.Send(); }
+  void Leave() override;
   void Replaced() override { TheTeletype.Stop(); }
 };
 

@@ -4,6 +4,8 @@
 // to a pipe is the teletype transcript.  Either side may be redirected alone.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "pty_screen.h"
 
 namespace ptytest {
@@ -80,6 +82,25 @@ TEST(Redirection, GatheredOutputGoesOutWhenASignalEndsTheProgram) {
     EXPECT_EQ(screen.StdoutBytes(), "gathered");
     EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
   }
+}
+
+TEST(Redirection, ASignalWithTheTranscriptsReaderStalledGivesTheTerminalBack) {
+  // Keys from the terminal, the transcript into a pipe that nobody reads
+  // any more: the program blocks on it.  The signal still gives the
+  // terminal back in full, and ends the program.
+  PtyScreen screen;
+  ASSERT_TRUE(screen.Start(BinPath("naturals"), Redirected(Stream::Pty, Stream::Pipe))) << screen.Error();
+  ASSERT_TRUE(screen.WaitFor([&] { return screen.StdoutBytes() == "Enter N =  "; }));
+  ASSERT_TRUE(screen.PrivateModes()[1036]);
+  screen.Send("32767\r");
+  std::this_thread::sleep_for(300ms);  // the pipe fills, and stays full
+  screen.Kill(SIGTERM);
+  ASSERT_TRUE(screen.WaitForExitUnread(3s));
+  EXPECT_EQ(screen.TermSignal(), SIGTERM);
+  screen.Settle();
+  EXPECT_FALSE(screen.PrivateModes()[1036]) << "Alt as ESC given back";
+  EXPECT_FALSE(screen.PrivateModes()[-1]) << "the keypad given back";
+  EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
 }
 
 TEST(Redirection, TheNullDeviceEndsAtOnce) {
