@@ -2,33 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <regex>
+#include "code_address.h"
 
 namespace armtest {
-
-namespace {
-
-std::string RunCommand(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string text;
-  char chunk[512];
-  while (fgets(chunk, sizeof chunk, pipe) != nullptr) text += chunk;
-  pclose(pipe);
-  return text;
-}
-
-std::string Addr2line(const Architecture& arch, const std::string& executable,
-                      const std::string& address, const std::string& flags) {
-  if (arch.addr2line.empty()) return "";
-  return RunCommand("'" + arch.addr2line + "' " + flags + " -e '" + executable + "' 0x" + address +
-                    " 2>/dev/null");
-}
-
-}  // namespace
 
 const Architecture& ArchitectureNamed(const std::string& name) {
   static const Architecture aarch64{"aarch64",         RTL_AARCH64_BUILT != 0, RTL_AARCH64_MISSING,
@@ -48,36 +24,21 @@ bool StartUnderQemu(ptytest::PtyScreen& screen, const Architecture& arch,
 
 std::string SymbolAddress(const Architecture& arch, const std::string& executable,
                           const std::string& symbol) {
-  if (arch.nm.empty()) return "";
-  const std::string listing = RunCommand("'" + arch.nm + "' '" + executable + "' 2>/dev/null");
-  std::smatch m;
-  if (!std::regex_search(listing, m, std::regex("([0-9a-f]+) [Tt] " + symbol + "\n"))) return "";
-  char text[32];
-  std::snprintf(text, sizeof text, "%08llX", std::stoull(m[1].str(), nullptr, 16));
-  return text;
+  return testsupport::SymbolAddress(executable, symbol, arch.nm);
 }
 
 std::string FunctionOf(const Architecture& arch, const std::string& executable,
                        const std::string& address) {
-  const std::string text = Addr2line(arch, executable, address, "-f -C");
-  return text.substr(0, text.find('\n'));
+  return testsupport::LookUpAddress(executable, address, arch.addr2line).function;
 }
 
 std::string SourceLineOf(const Architecture& arch, const std::string& executable,
                          const std::string& address) {
-  std::string answer = Addr2line(arch, executable, address, "");
-  answer = answer.substr(0, answer.find(' '));  // "(discriminator n)"
-  const auto colon = answer.rfind(':');
-  if (colon == std::string::npos) return "";
-  const std::string file = answer.substr(0, colon);
-  const int line = std::atoi(answer.c_str() + colon + 1);
-  std::ifstream source(file);
-  std::string text;
-  for (int i = 0; i < line && std::getline(source, text); ++i) {
-  }
-  if (line <= 0 || !source) return "";
+  const testsupport::SourcePlace place = testsupport::LookUpAddress(executable, address, arch.addr2line);
+  const std::string text = testsupport::SourceText(place);
+  if (text.empty()) return "";
   const std::string root = std::string(RTL_SOURCE_DIR) + "/";
-  const std::string name = file.rfind(root, 0) == 0 ? file.substr(root.size()) : file;
+  const std::string name = place.file.rfind(root, 0) == 0 ? place.file.substr(root.size()) : place.file;
   return name + ": " + text;
 }
 

@@ -1,19 +1,16 @@
 // The program frame seen from outside: the frame scenarios run as real
 // executables with standard output on a pipe, a terminal or the null
 // device; their report, exit code and module table are checked there.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+#include "code_address.h"
 #include "pty_screen.h"
 
 namespace {
@@ -120,16 +117,10 @@ TEST(Frame, OnATerminalTheReportShowsLineByLine) {
 
 // Runs addr2line on an executable; returns "file:line" of the address.
 std::string SourceLineOf(const std::string& executable, const std::string& address) {
-  std::string command = "addr2line -e '" + executable + "' 0x" + address + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  char text[512] = {};
-  if (fgets(text, sizeof text, pipe) == nullptr) text[0] = '\0';
-  pclose(pipe);
-  std::string line(text);
-  line = line.substr(0, line.find_first_of(" \n"));
-  size_t slash = line.rfind('/');
-  return slash == std::string::npos ? line : line.substr(slash + 1);
+  const testsupport::SourcePlace place = testsupport::LookUpAddress(executable, address);
+  const size_t slash = place.file.rfind('/');
+  const std::string file = slash == std::string::npos ? place.file : place.file.substr(slash + 1);
+  return file + ":" + std::to_string(place.line);
 }
 
 int LineOfMarker(const std::string& marker) {
@@ -191,32 +182,15 @@ TEST(Frame, AWriteToAPipeWithoutReaderFailsAndDoesNotKillTheProgram) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
-  int null = open("/dev/null", O_RDWR);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, null, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, null, 2);
-  const std::string path = ptytest::TestBinPath("frame_halt");
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  // SIGPIPE at its default, whatever the test runner does with it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t pipeSignal;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  // SIGPIPE at its default, whatever the test runner does with it: the
+  // helper gives every child the default signals.
+  const testsupport::CommandResult run = testsupport::Run(
+      {.argv = {ptytest::TestBinPath("frame_halt")}, .deadline = testsupport::Seconds(60), .outputFd = fds[1],
+       .keepErrors = false});
   close(fds[1]);
-  close(null);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 7);  // the flush at exit failed, Halt's code stays
+  ASSERT_FALSE(run.timedOut);
+  ASSERT_EQ(run.signal, 0) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.status, 7);  // the flush at exit failed, Halt's code stays
 }
 
 TEST(Frame, TheBacktraceIsCutAt9LinesOnADeviceAnd257Otherwise) {

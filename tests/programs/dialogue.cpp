@@ -4,11 +4,11 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <regex>
+
+#include "code_address.h"
 
 namespace programs_test {
 
@@ -106,22 +106,7 @@ std::string ReportedAddress(const PtyScreen& screen) {
 }
 
 std::string SourceLineOf(const std::string& executable, const std::string& address) {
-  const std::string command = "addr2line -e '" + executable + "' 0x" + address + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  char buffer[4096];
-  std::string answer;
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) answer += buffer;
-  pclose(pipe);
-  const auto colon = answer.rfind(':');
-  if (colon == std::string::npos) return "";
-  const std::string file = answer.substr(0, colon);
-  const int line = std::atoi(answer.c_str() + colon + 1);
-  std::ifstream source(file);
-  std::string text;
-  for (int i = 0; i < line && std::getline(source, text); ++i) {
-  }
-  return line > 0 && source ? text : "";
+  return testsupport::SourceText(testsupport::LookUpAddress(executable, address));
 }
 
 }  // namespace programs_test

@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "dialogue.h"
 
 namespace programs_test {
@@ -104,20 +104,15 @@ class Tmux {
   Tmux() : socket_("rtl-edges-" + std::to_string(getpid())) {}
   ~Tmux() { Run({"kill-server"}); }
 
-  static bool Available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+  static bool Available() { return !testsupport::FindProgram("tmux").empty(); }
 
   bool Run(const std::vector<std::string>& args, std::string* out = nullptr) const {
-    std::string command = "tmux -L " + socket_ + " -f /dev/null";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-      if (out != nullptr) out->append(buffer, n);
-    }
-    return pclose(pipe) == 0;
+    std::vector<std::string> argv{"tmux", "-L", socket_, "-f", "/dev/null"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const testsupport::CommandResult result =
+        testsupport::Run({.argv = argv, .deadline = testsupport::Seconds(30), .keepErrors = false});
+    if (out != nullptr) *out += result.output;
+    return result.status == 0;
   }
 
   // A pane of the size running the shell command.

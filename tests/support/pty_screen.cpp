@@ -18,8 +18,12 @@
 #include <sstream>
 #include <thread>
 
+#include "write_all.h"
+
 namespace ptytest {
 namespace {
+
+using testsupport::WriteAll;
 
 using Clock = std::chrono::steady_clock;
 
@@ -55,23 +59,6 @@ Colour ColourOf(const VTermColor& c, bool foreground) {
   return Colour{Colour::Rgb, -1, (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue};
 }
 
-bool WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    ssize_t n = write(fd, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        poll(&p, 1, 100);
-        continue;
-      }
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 

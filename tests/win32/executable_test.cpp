@@ -4,12 +4,12 @@
 // library that the standard library is built on).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "child_process.h"
 #include "wine_test.h"
 
 namespace winetest {
@@ -23,10 +23,10 @@ struct Headers {
 
 Headers ReadHeaders(const std::string& exe) {
   Headers headers;
-  FILE* pipe = popen((std::string(RTL_OBJDUMP) + " -p " + exe + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return headers;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+  std::istringstream lines(
+      testsupport::Run({.argv = {RTL_OBJDUMP, "-p", exe}, .deadline = testsupport::Seconds(60), .keepErrors = false})
+          .output);
+  for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string name, value;
     words >> name >> value;
@@ -37,7 +37,6 @@ Headers ReadHeaders(const std::string& exe) {
       headers.fields[name] = value;
     }
   }
-  pclose(pipe);
   return headers;
 }
 

@@ -2,11 +2,11 @@
 // pane: their dialogues, their run-time error reports and exit codes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "code_address.h"
 #include "wine_test.h"
 
 namespace winetest {
@@ -170,14 +170,10 @@ TEST(WindowsPrograms, ReportedAddressesRepeatOnEveryRun) {
     if (text.find("B = static_cast<SmallInt>") != std::string::npos) storeLine = number;
   }
   ASSERT_NE(storeLine, 0);
-  FILE* pipe = popen((std::string(RTL_ADDR2LINE) + " -e " +
-                      ExePath("perimeter.exe") + " 0x" + address).c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[512] = {};
-  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-  pclose(pipe);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(std::string(line), source + ":" + std::to_string(storeLine) + "\n");
+  const testsupport::SourcePlace place =
+      testsupport::LookUpAddress(ExePath("perimeter.exe"), address, RTL_ADDR2LINE);
+  ASSERT_TRUE(place.answered);
+  EXPECT_EQ(place.file + ":" + std::to_string(place.line), source + ":" + std::to_string(storeLine));
 }
 
 TEST(WindowsPrograms, AnExtendedKeyAtThePauseLeavesItsCodeForTheNextLine) {

@@ -11,7 +11,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
+
+#include "child_process.h"
 
 namespace winetest {
 namespace {
@@ -19,7 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Every tmux command ends within this time, whatever happens to the server.
-constexpr const char* CommandDeadline = "timeout -k 2 15 ";
+constexpr Seconds CommandDeadline = Seconds(15);
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -31,17 +34,6 @@ std::string Quote(const std::string& text) {
     }
   }
   return quoted + "'";
-}
-
-std::string RunCapture(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((CommandDeadline + command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-  pclose(pipe);
-  return output;
 }
 
 // A child that ends the pane's tmux server should the test process die
@@ -105,14 +97,16 @@ std::string ExePath(const std::string& name) {
 int RunRedirected(const std::string& exe, const std::string& arguments,
                   const std::string& outputPath) {
   mkdir(RTL_PANE_DIR, 0755);
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY WINEDEBUG=-all WINEPREFIX=" +
-                              Quote(RTL_WINEPREFIX) + " timeout -k 5 30 " + Quote(RTL_WINE) + " " +
-                              Quote(ExePath(exe)) + " " + arguments + " </dev/null >" +
-                              Quote(outputPath) + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  if (!WIFEXITED(status)) return -1;
-  const int code = WEXITSTATUS(status);
-  return code == 124 ? -1 : code;
+  const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output < 0) return -1;
+  std::vector<std::string> argv{"env",          "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "WINEDEBUG=-all",
+                                std::string("WINEPREFIX=") + RTL_WINEPREFIX, RTL_WINE, ExePath(exe)};
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) argv.push_back(word);
+  const testsupport::CommandResult result = testsupport::Run(
+      {.argv = argv, .deadline = Seconds(30), .outputFd = output, .keepErrors = false});
+  close(output);
+  return result.status;
 }
 
 WinePane::WinePane(const std::string& exe, const std::string& arguments) {
@@ -130,12 +124,12 @@ WinePane::WinePane(const std::string& exe, const std::string& arguments) {
                               Quote(ExePath(exe)) + (arguments.empty() ? "" : " " + arguments) +
                               "; echo $? >" + Quote(status_ + ".new") + "; mv " +
                               Quote(status_ + ".new") + " " + Quote(status_);
-  Tmux("-f " + Quote(RTL_TMUX_CONF) + " new-session -d -x " + std::to_string(Columns) + " -y " +
-       std::to_string(Rows) + " " + Quote(command));
+  Tmux({"-f", RTL_TMUX_CONF, "new-session", "-d", "-x", std::to_string(Columns), "-y", std::to_string(Rows),
+        command});
 }
 
 WinePane::~WinePane() {
-  Tmux("kill-server");
+  Tmux({"kill-server"});
   unlink(status_.c_str());
   if (watcher_ > 0) {
     kill(watcher_, SIGKILL);
@@ -143,12 +137,14 @@ WinePane::~WinePane() {
   }
 }
 
-std::string WinePane::Tmux(const std::string& arguments) {
-  return RunCapture(Quote(RTL_TMUX) + " -L " + Quote(socket_) + " " + arguments);
+std::string WinePane::Tmux(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{RTL_TMUX, "-L", socket_};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return testsupport::Run({.argv = argv, .deadline = CommandDeadline, .keepErrors = false}).output;
 }
 
 std::vector<std::string> WinePane::Screen() {
-  const std::string text = Tmux("capture-pane -p -t 0");
+  const std::string text = Tmux({"capture-pane", "-p", "-t", "0"});
   std::vector<std::string> rows;
   size_t start = 0;
   while (start < text.size()) {
@@ -182,7 +178,7 @@ bool WinePane::WaitForCursorAfter(const std::string& text, Seconds deadline) {
   const auto end = Clock::now() + deadline;
   do {
     int column = -1, row = -1;
-    std::sscanf(Tmux("display-message -p -t 0 '#{cursor_x} #{cursor_y}'").c_str(), "%d %d",
+    std::sscanf(Tmux({"display-message", "-p", "-t", "0", "#{cursor_x} #{cursor_y}"}).c_str(), "%d %d",
                 &column, &row);
     if (row >= 0 && row < Rows && column >= static_cast<int>(text.size())) {
       std::string line = Screen()[static_cast<size_t>(row)];
@@ -211,7 +207,7 @@ void WinePane::WaitForQuiet(Seconds quiet, Seconds deadline) {
 void WinePane::WaitForRawTerminal(Seconds deadline) {
   if (raw_) return;
   const auto end = Clock::now() + deadline;
-  std::string tty = Tmux("display-message -p -t 0 '#{pane_tty}'");
+  std::string tty = Tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"});
   while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
   for (;;) {
     const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
@@ -227,23 +223,23 @@ void WinePane::WaitForRawTerminal(Seconds deadline) {
 
 void WinePane::Type(const std::string& text) {
   WaitForRawTerminal();
-  Tmux("send-keys -t 0 -l -- " + Quote(text));
+  Tmux({"send-keys", "-t", "0", "-l", "--", text});
 }
 
 void WinePane::Press(const std::string& key) {
   WaitForRawTerminal();
-  Tmux("send-keys -t 0 " + Quote(key));
+  Tmux({"send-keys", "-t", "0", key});
 }
 
 void WinePane::SendBytes(const std::string& bytes) {
   WaitForRawTerminal();
-  std::string hex;
+  std::vector<std::string> arguments{"send-keys", "-t", "0", "-H"};
   char digits[4];
   for (unsigned char c : bytes) {
-    std::snprintf(digits, sizeof digits, " %02x", c);
-    hex += digits;
+    std::snprintf(digits, sizeof digits, "%02x", c);
+    arguments.push_back(digits);
   }
-  Tmux("send-keys -t 0 -H" + hex);
+  Tmux(arguments);
 }
 
 std::optional<int> WinePane::WaitForExit(Seconds deadline) {

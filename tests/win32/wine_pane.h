@@ -31,8 +31,8 @@ bool Available(std::string* why);
 // executable, by file name); a name with a slash is a path already.
 std::string ExePath(const std::string& name);
 
-// Runs the executable under wine without a terminal: no standard input and
-// standard output into the file.  Gives the exit code, or -1 when it does
+// Runs the executable under wine without a terminal, with its arguments
+// (separated by blanks): no standard input and standard output into the file.  Gives the exit code, or -1 when it does
 // not end within the deadline.
 int RunRedirected(const std::string& exe, const std::string& arguments,
                   const std::string& outputPath);
@@ -73,7 +73,7 @@ class WinePane {
   std::optional<int> WaitForExit(Seconds deadline = Seconds(20));
 
  private:
-  std::string Tmux(const std::string& arguments);
+  std::string Tmux(const std::vector<std::string>& arguments);
   // Waits, once, until wine's console has put the pane's terminal into raw
   // mode.  It may show the program's first output before that: keys typed
   // in between would be echoed by the terminal itself and their Enter

@@ -10,6 +10,8 @@
 
 namespace x11test {
 
+using testsupport::Seconds;
+
 // The text of kitty's screen, a carriage return where a long line wraps
 // and a line feed at the end of each row; nothing when kitty does not answer.
 std::optional<std::string> KittyScreenText(const std::string& socketPath, Seconds deadline = Seconds(10));

@@ -30,6 +30,14 @@
 
 namespace x11test {
 
+using testsupport::CommandResult;
+using testsupport::FindProgram;
+using testsupport::Run;
+using testsupport::Running;
+using testsupport::Seconds;
+using testsupport::Spawn;
+using testsupport::Stop;
+
 enum class Emulator { Xterm, Kitty };
 
 const char* Name(Emulator emulator);

@@ -11,6 +11,9 @@
 
 namespace x11test {
 
+using testsupport::Spawn;
+using testsupport::Stop;
+
 VirtualDisplay::VirtualDisplay(const std::string& logPath) {
   // The server writes the number of the display it took to -displayfd once
   // it accepts connections, so parallel tests never race for a number.

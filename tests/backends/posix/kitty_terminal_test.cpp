@@ -7,11 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "pty_screen.h"
 
 namespace ptytest {
@@ -235,11 +236,11 @@ class TmuxPane {
  public:
   explicit TmuxPane(const std::string& program)
       : socket_("rtl-kitty-" + std::to_string(getpid())) {
-    Tmux("-f /dev/null new-session -d -x 80 -y 24 'timeout -k 1 60 " + program + "'");
+    Tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "24", "timeout -k 1 60 " + program});
   }
-  ~TmuxPane() { Tmux("kill-server"); }
+  ~TmuxPane() { Tmux({"kill-server"}); }
 
-  std::string Screen() { return Tmux("capture-pane -p"); }
+  std::string Screen() { return Tmux({"capture-pane", "-p"}); }
   bool WaitForText(const std::string& text) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
@@ -248,25 +249,25 @@ class TmuxPane {
     }
     return false;
   }
-  void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
+  // Keys as send-keys takes them, separated by blanks ("-l 12", "M-KP6 M-KP5").
+  void Keys(const std::string& keys) {
+    std::vector<std::string> arguments{"send-keys"};
+    std::istringstream words(keys);
+    for (std::string word; words >> word;) arguments.push_back(word);
+    Tmux(arguments);
+  }
 
  private:
-  std::string Tmux(const std::string& arguments) {
-    std::string output;
-    const std::string command = "timeout -k 1 10 tmux -L " + socket_ + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-    pclose(pipe);
-    return output;
+  std::string Tmux(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"tmux", "-L", socket_};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::Run({.argv = argv, .deadline = testsupport::Seconds(10), .keepErrors = false}).output;
   }
   std::string socket_;
 };
 
 TEST(KittyTerminal, InTmuxTheLegacyKeysWorkAsBefore) {
-  if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  if (testsupport::FindProgram("tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane(BinPath("perimeter"));
   ASSERT_TRUE(pane.WaitForText("Enter width =")) << pane.Screen();
   pane.Keys("-l 12");

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "code_address.h"
 #include "pty_screen.h"
 
 namespace {
@@ -78,32 +78,12 @@ std::vector<std::string> Report(const std::string& out) {
   return std::vector<std::string>(first, lines.end());
 }
 
-std::string RunCommand(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "";
-  std::string text;
-  char chunk[512];
-  while (fgets(chunk, sizeof chunk, pipe) != nullptr) text += chunk;
-  pclose(pipe);
-  return text;
-}
-
-// The address of a global symbol, as the report writes it.
-std::string SymbolAddress(const std::string& executable, const std::string& symbol) {
-  std::string listing = RunCommand("nm '" + executable + "' 2>/dev/null");
-  std::smatch m;
-  if (!std::regex_search(listing, m, std::regex("([0-9a-f]+) [Tt] " + symbol + "\n"))) return "";
-  unsigned long long value = std::stoull(m[1].str(), nullptr, 16);
-  char text[32];
-  std::snprintf(text, sizeof text, "%08llX", value);
-  return text;
-}
+using testsupport::SymbolAddress;
 
 // Whether a code address lies in the named function.
 bool InFunction(const std::string& executable, const std::string& address,
                 const std::string& function) {
-  std::string text = RunCommand("addr2line -f -C -e '" + executable + "' 0x" + address);
-  return text.substr(0, text.find('\n')).find(function) != std::string::npos;
+  return testsupport::LookUpAddress(executable, address).function.find(function) != std::string::npos;
 }
 
 const std::regex kFirstLine("Runtime error ([0-9]+) at \\$([0-9A-F]{8,16})");

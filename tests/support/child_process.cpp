@@ -10,17 +10,44 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
-namespace x11test {
+extern char** environ;
+
+namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What exec takes, made before the fork: the child only calls what is safe
+// between fork and exec.
+struct ExecArgs {
+  std::vector<std::string> environment;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  ExecArgs(const std::vector<std::string>& args, const std::vector<std::string>& additions) {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string setting = *entry;
+      const std::string name = setting.substr(0, setting.find('=') + 1);
+      bool replaced = false;
+      for (const std::string& addition : additions) replaced = replaced || addition.rfind(name, 0) == 0;
+      if (!replaced) environment.push_back(setting);
+    }
+    environment.insert(environment.end(), additions.begin(), additions.end());
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& setting : environment) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+  }
+};
+
 // In the child, before exec: a group of its own (so that a stop reaches
-// everything it starts), ended with the test, default signals, the
-// environment additions, and no descriptor of the test but `keep`.
-void PrepareChild(pid_t parent, const std::vector<std::string>& environment, int out, int keep) {
+// everything it starts), ended with the test, default signals, standard
+// input from /dev/null, output and errors onto `out` and `err` (-1: the
+// null device), and no descriptor of the test but `keep`.
+void PrepareChild(pid_t parent, int out, int err, int keep) {
   setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(127);
@@ -31,18 +58,14 @@ void PrepareChild(pid_t parent, const std::vector<std::string>& environment, int
   const int null = open("/dev/null", O_RDWR);
   dup2(null, 0);
   dup2(out >= 0 ? out : null, 1);
-  dup2(out >= 0 ? out : null, 2);
+  dup2(err >= 0 ? err : null, 2);
   for (int fd = 3; fd < 1024; ++fd) {
     if (fd != keep) close(fd);
   }
-  for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
 }
 
-[[noreturn]] void Exec(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
+[[noreturn]] void Exec(const ExecArgs& args) {
+  if (!args.argv.empty() && args.argv[0] != nullptr) execvpe(args.argv[0], args.argv.data(), args.envp.data());
   _exit(127);
 }
 
@@ -61,15 +84,17 @@ std::optional<int> Reap(pid_t pid, Clock::time_point deadline) {
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
             const std::string& logPath, int keepFd) {
+  const ExecArgs args(argv, environment);
+  const int log = logPath.empty() ? -1 : open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child != 0) {
-    if (child > 0) setpgid(child, child);  // so that a stop right away reaches its group
-    return child;
+  if (child == 0) {
+    PrepareChild(parent, log, log, keepFd);
+    Exec(args);
   }
-  const int log = logPath.empty() ? -1 : open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  PrepareChild(parent, environment, log, keepFd);
-  Exec(argv);
+  if (log >= 0) close(log);
+  if (child > 0) setpgid(child, child);  // so that a stop right away reaches its group
+  return child;
 }
 
 void Stop(pid_t pid, Seconds grace) {
@@ -91,25 +116,27 @@ bool Running(pid_t pid) {
          info.si_pid == 0;
 }
 
-CommandResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                  Seconds deadline) {
+CommandResult Run(const Command& command) {
   CommandResult result;
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return result;
+  const bool capture = command.outputFd < 0;
+  int fds[2] = {-1, -1};
+  if (capture && pipe2(fds, O_CLOEXEC) != 0) return result;
+  const int out = capture ? fds[1] : command.outputFd;
+  const ExecArgs args(command.argv, command.environment);
   const pid_t parent = getpid();
   const pid_t child = fork();
   if (child == 0) {
-    PrepareChild(parent, environment, fds[1], -1);
-    Exec(argv);
+    PrepareChild(parent, out, command.keepErrors ? out : -1, -1);
+    Exec(args);
   }
-  close(fds[1]);
+  if (capture) close(fds[1]);
   if (child < 0) {
-    close(fds[0]);
+    if (capture) close(fds[0]);
     return result;
   }
   setpgid(child, child);
-  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(deadline);
-  for (;;) {
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(command.deadline);
+  while (capture) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
     if (left.count() <= 0) break;
     pollfd readable{fds[0], POLLIN, 0};
@@ -122,15 +149,22 @@ CommandResult Run(const std::vector<std::string>& argv, const std::vector<std::s
       break;
     }
   }
-  close(fds[0]);
+  if (capture) close(fds[0]);
   const std::optional<int> status = Reap(child, end);
   if (!status) {
     kill(-child, SIGKILL);
     Reap(child, Clock::now() + std::chrono::seconds(5));
+    result.timedOut = true;
     return result;
   }
-  result.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  if (WIFEXITED(*status)) result.status = WEXITSTATUS(*status);
+  if (WIFSIGNALED(*status)) result.signal = WTERMSIG(*status);
   return result;
+}
+
+CommandResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                  Seconds deadline) {
+  return Run(Command{argv, environment, deadline});
 }
 
 std::string FindProgram(const std::string& name) {
@@ -150,4 +184,4 @@ std::string FindProgram(const std::string& name) {
   return "";
 }
 
-}  // namespace x11test
+}  // namespace testsupport
