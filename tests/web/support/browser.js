@@ -7,12 +7,12 @@
 // Without the site, the engine or puppeteer-core, skipReason() says why and
 // the tests skip.
 import {existsSync} from 'node:fs';
-import {EngineNames, launch, missing} from './engines.js';
+import {EngineNames, knownDevice, launch, missing} from './engines.js';
 import {serveSite} from './site_server.js';
 
 export const Site = process.env.RTL_WEB_SITE || '';
 export const Engine = process.env.RTL_WEB_ENGINE || 'chromium';
-export {EngineNames};
+export {EngineNames, knownDevice};
 
 export function skipReason() {
   const why = missing(Engine);
@@ -24,7 +24,11 @@ export function skipReason() {
 // What an engine's driver can send beyond a keyboard's keys by code:
 //   layoutKeys  a key event with any code and key, as another keyboard layout
 //               gives them (chromium's CDP; WebDriver's keys follow the US layout)
-const Abilities = {chromium: ['layoutKeys'], firefox: [], webkit: []};
+//   touch       a phone's or tablet's screen: its size, touch and taps
+//   inputMethod text as an on-screen keyboard or an input method inserts it,
+//               compositions (CDP's Input.insertText, Input.imeSetComposition)
+//   clipboard   text put on the browser's clipboard for Ctrl+V to paste
+const Abilities = {chromium: ['layoutKeys', 'touch', 'inputMethod', 'clipboard'], firefox: [], webkit: []};
 
 // The reason a case skips in this engine when it needs an ability the
 // engine's driver lacks, or false.
@@ -60,18 +64,22 @@ export async function startBrowser({serviceWorker = false} = {}) {
 // A program's run in a page of its own: the screen and scrollback as rows of
 // text, keys sent as a keyboard sends them, and the end of the run.
 export class ConsolePage {
-  // beforeLoad: a function that runs in the page before its own scripts.
-  static async open(session, program, {beforeLoad = null} = {}) {
-    const console = await ConsolePage.visit(session, `${session.server.url}index.html?program=${program}`,
-                                            {beforeLoad});
+  // beforeLoad: a function that runs in the page before its own scripts;
+  // device: a phone or tablet the page is shown on (puppeteer's
+  // KnownDevices, where unlessAble('touch') is false); site: the address
+  // of the site, when not the session's server.
+  static async open(session, program, {beforeLoad = null, device = null, site = session.server.url} = {}) {
+    const console = await ConsolePage.visit(session, `${site}index.html?program=${program}`,
+                                            {beforeLoad, device});
     await console.settled();
     return console;
   }
 
   // A page at any address, without waiting for a program.
-  static async visit(session, url, {beforeLoad = null} = {}) {
+  static async visit(session, url, {beforeLoad = null, device = null} = {}) {
     const driver = await session.newPage();
     try {
+      if (device) await driver.emulate(device);
       await driver.goto(url, beforeLoad);
     } catch (error) {
       await driver.close();
@@ -158,6 +166,19 @@ export class ConsolePage {
   // 'keyDown' or 'keyUp', modifiers as bits (Alt 1, Ctrl 2, Meta 4, Shift 8).
   // Only where unlessAble('layoutKeys') is false.
   layoutKey(type, code, key, modifiers) { return this.driver.keyEvent(type, code, key, modifiers); }
+
+  // What an on-screen keyboard sends, where unlessAble('inputMethod') is
+  // false: text inserted, a composition of text and its commit, and a key
+  // by name alone with no physical key (code '') and its keyCode.
+  insertText(text) { return this.driver.insertText(text); }
+  compose(text) { return this.driver.compose(text); }
+  softKey(type, key, keyCode) { return this.driver.softKey(type, key, keyCode); }
+
+  // A tap on an element, where unlessAble('touch') is false.
+  tap(selector) { return this.driver.tap(selector); }
+
+  // Text on the browser's clipboard, where unlessAble('clipboard') is false.
+  setClipboard(text) { return this.driver.setClipboard(text); }
 
   click(selector) { return this.driver.click(selector); }
   focus(selector) { return this.driver.focus(selector); }

@@ -15,13 +15,21 @@ import {delimiter, join} from 'node:path';
 import {WebDriverSession, keyValue} from './webdriver.js';
 
 let puppeteer = null;
+let devices = {};
 try {
-  puppeteer = (await import('puppeteer-core')).default;
+  const module = await import('puppeteer-core');
+  puppeteer = module.default;
+  devices = module.KnownDevices || {};
 } catch {
   puppeteer = null;
 }
 
 const root = process.getuid?.() === 0;
+
+// A phone or tablet of puppeteer's list ("Pixel 5", "iPad Mini"), or null.
+export function knownDevice(name) {
+  return devices[name] ?? null;
+}
 
 function executable(path) {
   try {
@@ -148,6 +156,35 @@ class PuppeteerPage {
     this.cdp ??= await this.page.createCDPSession();
     await this.cdp.send('Input.dispatchKeyEvent',
                         {type, code, key, modifiers, text: type === 'keyDown' && [...key].length === 1 ? key : undefined});
+  }
+
+  // chromium only: a phone's or tablet's screen, on-screen keyboards, taps
+  // and the clipboard.
+  emulate(device) { return this.page.emulate(device); }
+  async cdpSend(method, params) {
+    this.cdp ??= await this.page.createCDPSession();
+    return this.cdp.send(method, params);
+  }
+  insertText(text) { return this.cdpSend('Input.insertText', {text}); }
+  async compose(text) {
+    for (let n = 1; n <= text.length; ++n) {
+      await this.cdpSend('Input.imeSetComposition', {text: text.slice(0, n), selectionStart: n, selectionEnd: n});
+    }
+    await this.cdpSend('Input.insertText', {text});
+  }
+  softKey(type, key, keyCode) {
+    return this.cdpSend('Input.dispatchKeyEvent', {type, key, code: '', windowsVirtualKeyCode: keyCode});
+  }
+  tap(selector) { return this.page.tap(selector); }
+  // A copy made by the page puts the text on the clipboard.
+  setClipboard(text) {
+    return this.page.evaluate((clipboardText) => {
+      document.addEventListener('copy', (event) => {
+        event.clipboardData.setData('text/plain', clipboardText);
+        event.preventDefault();
+      }, {once: true, capture: true});
+      return document.execCommand('copy');
+    }, text);
   }
 
   click(selector) { return this.page.click(selector); }
