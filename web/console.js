@@ -23,8 +23,6 @@ const againButton = document.getElementById('again');
 const picker = document.getElementById('picker');
 const touchKeys = document.getElementById('touch-keys');
 
-const ScrollbackLimit = 10000;  // rows kept above the screen
-
 // What tests and the benchmarks read: the state of the run and figures of
 // the latest key and draw.
 // Times are performance.now() values, from the navigation.
@@ -117,7 +115,8 @@ function draw(module, waiting) {
       rows.append(row);
     }
     scrollbackElement.append(rows);
-    let excess = scrollbackElement.childElementCount - ScrollbackLimit;
+    // Rows kept above the screen: as many as the screen keeps for them.
+    let excess = scrollbackElement.childElementCount - screen.scrolledCapacity;
     while (excess-- > 0) scrollbackElement.firstElementChild.remove();
   }
   scrolledTaken = screen.scrolledTotal;

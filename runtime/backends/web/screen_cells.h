@@ -22,7 +22,9 @@ class ScreenCells {
  public:
   static constexpr int Columns = 80;
   static constexpr int Rows = 25;
-  static constexpr int ScrolledCapacity = 4096;  // rows kept for the scrollback
+  // Rows kept for the scrollback: the page keeps as many, the last few
+  // runs of the longest dialogue (naturals 32767 scrolls some 1,900).
+  static constexpr int ScrolledCapacity = 10000;
   static constexpr uint8_t DefaultAttribute = 7;  // light grey on black
 
   ScreenCells();
