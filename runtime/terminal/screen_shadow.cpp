@@ -8,6 +8,7 @@ void ScreenShadow::Start(int rows, int cols, ScreenCell fill) {
   rows_ = rows < 1 ? 1 : rows > MaxRows ? MaxRows : rows;
   cols_ = cols < 1 ? 1 : cols > MaxCols ? MaxCols : cols;
   top_ = 0;
+  linesScrolled_ = 0;
   for (int r = 0; r < rows_; ++r) FillRow(r, fill);
   for (int r = 0; r < MaxRows; ++r) ClearDirtyRow(r);
   ClearDirty();
@@ -34,6 +35,7 @@ void ScreenShadow::MoveRowsUp(int top, int bottom, int lines, ScreenCell fill) {
   if (lines > bottom - top + 1) lines = bottom - top + 1;
   if (top == 0 && bottom == rows_ - 1) {
     top_ = (top_ + lines) % rows_;
+    linesScrolled_ += static_cast<uint32_t>(lines);
   } else {
     for (int r = top; r + lines <= bottom; ++r) {
       std::memcpy(Row(r), Row(r + lines), sizeof(ScreenCell) * static_cast<unsigned>(cols_));

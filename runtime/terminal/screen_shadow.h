@@ -76,6 +76,8 @@ class ScreenShadow {
   // the rows they leave take the fill; nothing is marked.  The whole screen
   // moves by the ring's index.
   void MoveRowsUp(int top, int bottom, int lines, ScreenCell fill);
+  // How many lines the whole screen has moved up since the start.
+  uint32_t LinesScrolled() const { return linesScrolled_; }
   // The cells of a scroll's area move as the console's scroll moves them
   // (cell_scroll.h).  Every cell that changes is marked.
   void MoveRect(const ScrollArea& area, ScreenCell fill);
@@ -86,6 +88,7 @@ class ScreenShadow {
   int rows_ = 1;
   int cols_ = 1;
   int top_ = 0;  // the stored row of the screen's top row
+  uint32_t linesScrolled_ = 0;
   int dirtyTop_ = MaxRows;  // the rows between which cells may be dirty
   int dirtyBottom_ = -1;
   int16_t dirtyFirst_[MaxRows] = {};

@@ -51,6 +51,9 @@ void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, boo
 
   const int row = std::clamp(cursorRow - rowOffset, 0, height - 1);
   const int col = std::max(cursorCol, 0);
+  startRow_ = row;
+  startCol_ = std::min(col, width);
+  startScrolled_ = shadow_.LinesScrolled();
   if (!known || (clamped_ && col >= width)) {
     // The first drawing moves there.
     renderer_.CursorLost();
@@ -344,6 +347,18 @@ void TerminalScreen::ForgetTerminalState() {
   Sync();
   renderer_.CursorLost();
   renderer_.ColoursLost();
+  if (active_) {
+    // The start moved up with every line the screen scrolled.
+    const uint32_t scrolled = shadow_.LinesScrolled() - startScrolled_;
+    int row = 0, col = 0;
+    if (scrolled <= static_cast<uint32_t>(startRow_)) {
+      row = startRow_ - static_cast<int>(scrolled);
+      col = startCol_;
+    }
+    for (int r = row; r < shadow_.Rows(); ++r) {
+      for (int c = r == row ? col : 0; c < shadow_.Cols(); ++c) shadow_.MarkDirty(r, c);
+    }
+  }
   Arm();
 }
 

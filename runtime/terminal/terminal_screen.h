@@ -116,8 +116,11 @@ class TerminalScreen {
   // the shadow follows the cells they filled and the cursor they moved,
   // wrapping at the right edge as the terminal does.  SendAll first.
   void FollowDeviceBytes(const char* bytes, uint32_t count);
-  // Something else may have moved the terminal's cursor or changed its
-  // colours (after a stop): the next drawing places and colours afresh.
+  // Something else may have moved the terminal's cursor, changed its
+  // colours and written over its cells (a shell, while the program was
+  // stopped): the next drawing places and colours afresh, and draws every
+  // cell again from where the program started (the rows above it, and the
+  // start of its row, are the shell's before the program).
   void ForgetTerminalState();
 
  private:
@@ -167,6 +170,11 @@ class TerminalScreen {
   COORD cursor_{0, 0};
   uint32_t codePage_ = InitialCodePage;
   bool clamped_ = false;  // the terminal is wider than the shadow
+  // Where the program started, when the shadow had scrolled startScrolled_
+  // lines.
+  int startRow_ = 0;
+  int startCol_ = 0;
+  uint32_t startScrolled_ = 0;
   int blankCells_ = 0;  // blanks put from the left edge of a one-row screen
   bool blankPut_ = false;  // the character of the next one, its attribute to come
   uint16_t blankAttr_ = 0;

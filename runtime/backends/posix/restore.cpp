@@ -210,6 +210,7 @@ void ResumeTerminal() {
   Terminal.suspended = 0;
   if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.raw);
   SendModes(false);
+  Terminal.resumed = 1;
 }
 
 }  // namespace platform::posix::restore

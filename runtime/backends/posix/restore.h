@@ -50,7 +50,9 @@ void RestoreTerminal();
 // signal ends the program within that time whatever the terminal does.
 void RestoreTerminalBeforeSignal();
 
-// For SIGTSTP and SIGCONT: undo for the time of a stop, and apply again.
+// For SIGTSTP and SIGCONT: undo for the time of a stop, and apply again;
+// the screen is drawn again (Terminal.resumed) at the next send of the
+// drawing outside the signal handler.
 void SuspendTerminal();
 void ResumeTerminal();
 

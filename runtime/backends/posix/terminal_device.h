@@ -45,6 +45,9 @@ struct TerminalDevice {
   bool answered = false;
   bool answersTwice = false;  // it was seen to answer a query twice
   volatile sig_atomic_t suspended = 0;  // given back for the time of a stop
+  // Taken again after a stop: what the terminal shows now is the shell's
+  // doing as well, until the drawing has been sent again.
+  volatile sig_atomic_t resumed = 0;
   volatile sig_atomic_t restored = 0;   // given back for good
   // How far the program is on its way out (exit, run-time error, a
   // terminating signal).  From Exiting on, a failure of the console's

@@ -21,6 +21,17 @@ KEY_PATH void SendToTerminal(const char* bytes, unsigned long count) {
   device::SendConsoleOutput(STDOUT_FILENO, bytes, count);
 }
 
+// Sends the whole drawing.  Back from a stop, the shell has had the
+// terminal: it may have moved the cursor, changed the colours and written
+// over the program's cells, so the screen is drawn again.
+KEY_PATH void SendDrawing() {
+  if (Terminal.resumed != 0) {
+    Terminal.resumed = 0;
+    TheTerminalScreen.ForgetTerminalState();
+  }
+  TheTerminalScreen.SendAll();
+}
+
 }  // namespace
 
 KEY_PATH_DATA constinit terminal::TerminalScreen TheTerminalScreen(TheScreenStorage);
@@ -84,14 +95,14 @@ uint32_t TerminalOutput::GetOutputCP() { return TheTerminalScreen.OutputCP(); }
 
 bool TerminalOutput::SetOutputCP(uint32_t codePage) { return TheTerminalScreen.SetOutputCP(codePage); }
 
-KEY_PATH void TerminalOutput::FlushPending() { TheTerminalScreen.SendAll(); }
+KEY_PATH void TerminalOutput::FlushPending() { SendDrawing(); }
 
 // The drawing goes out first; then the bytes, with OPOST off, each lone LF
 // as CR LF, so that it starts a new line as on a console; the screen
 // follows what the terminal received.  The count written is of the
 // caller's bytes.
 bool TerminalOutput::WriteThrough(THandle handle, const void* bytes, uint32_t count, uint32_t* written) {
-  TheTerminalScreen.SendAll();
+  SendDrawing();
   const char* from = static_cast<const char*>(bytes);
   const auto width = [](char c, char before) { return c == '\n' && before != '\r' ? 2u : 1u; };
   char chunk[512];
@@ -129,7 +140,7 @@ bool TerminalOutput::WriteThrough(THandle handle, const void* bytes, uint32_t co
 }
 
 void TerminalOutput::Restore() {
-  if (restore::Changed()) TheTerminalScreen.SendAll();
+  if (restore::Changed()) SendDrawing();
   restore::RestoreTerminal();
 }
 

@@ -101,6 +101,50 @@ TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   EXPECT_TRUE(screen.PrivateModes()[7]);
 }
 
+TEST(TerminalRestore, BackFromAStopTheDialogueGoesOnWithItsScreenDrawnAgain) {
+  // Stopped at the prompt, the shell says so, leaves its colours on and
+  // its cursor below, and is told fg; the dialogue goes on in its own rows
+  // and colours, what the shell wrote over them is gone, and the lines
+  // above the start are the shell's as before.
+  struct Case {
+    const char* what;
+    int startRow;
+  };
+  for (const Case& c : {Case{"from the top", 0}, Case{"below the shell's lines", 3}}) {
+    SCOPED_TRACE(c.what);
+    PtyScreen screen;
+    Options options;
+    options.cursor = {c.startRow, 0};
+    for (int r = 0; r < c.startRow; ++r) options.prefill.push_back("earlier " + std::to_string(r));
+    ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("Enter width ="));
+    screen.Send("1");
+    ASSERT_TRUE(screen.WaitForText("Enter width =  1"));
+    screen.Kill(SIGTSTP);
+    ASSERT_TRUE(screen.WaitFor([&] { return screen.Stopped(); }));
+    screen.WriteAsShell("\r\n[1]+  Stopped                 dialogue_probe\r\n\x1b[1;32m$ fg\r\ndialogue_probe\r\n");
+    screen.Settle(50ms);
+    screen.Kill(SIGCONT);
+    ASSERT_TRUE(screen.WaitFor([&] { return (screen.CurrentTermios().c_lflag & ICANON) == 0; }));
+    screen.Send("2\r");
+    ASSERT_TRUE(screen.WaitForText("Twice = 24"));
+    screen.Settle(50ms);
+    for (int r = 0; r < c.startRow; ++r) EXPECT_EQ(screen.Row(r), "earlier " + std::to_string(r));
+    EXPECT_EQ(screen.Row(c.startRow), "Enter width =  12");
+    EXPECT_EQ(screen.Row(c.startRow + 1), "Twice = 24");
+    for (int r = c.startRow + 2; r < screen.Rows(); ++r) EXPECT_EQ(screen.Row(r), "") << "row " << r;
+    EXPECT_EQ(screen.Cursor(), (Position{c.startRow + 2, 0}));
+    for (int col : {0, 15, 16}) {
+      EXPECT_EQ(screen.CellAt(c.startRow, col).fg, Colour{}) << "column " << col;
+      EXPECT_FALSE(screen.CellAt(c.startRow, col).bold) << "column " << col;
+    }
+    EXPECT_FALSE(screen.CellAt(c.startRow + 1, 0).bold);
+    // The pause takes a key, and the next prompt follows below.
+    screen.Send("k");
+    ASSERT_TRUE(screen.WaitFor([&] { return screen.Row(c.startRow + 2) == "Enter width ="; }));
+  }
+}
+
 TEST(TerminalRestore, AnswersThatComeLateAreTakenBeforeTheTerminalIsGivenBack) {
   // A terminal whose DA1 answers come 100 ms after the query: those of
   // start-up and of the exit's drain must both be read while the echo is
