@@ -1,5 +1,6 @@
 // What the key decoder tests share: key events as plain values, the keys
-// by name, and decoding a byte string all at once or one byte at a time.
+// by name, decoding a byte string all at once or one byte at a time, and
+// the tables of cases.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,14 @@ struct Case {
 
 // Checks each case both ways.
 void CheckCases(const std::vector<Case>& cases);
+
+// The tables (decoder_tables.cpp, terminfo_forms.cpp), each checked by a
+// test of its own.
+const std::vector<Case>& KeyForms();
+const std::vector<Case>& InputThatIsNoKey();
+const std::vector<Case>& UnterminatedStrings();
+const std::vector<Case>& OlderTerminalForms();
+const std::vector<Case>& TerminfoForms();
 
 inline const Key Up{38, 72, 0, Enh}, Down{40, 80, 0, Enh}, Right{39, 77, 0, Enh}, Left{37, 75, 0, Enh};
 inline const Key Home{36, 71, 0, Enh}, End{35, 79, 0, Enh}, Insert{45, 82, 0, Enh},
