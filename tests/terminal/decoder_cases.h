@@ -46,7 +46,7 @@ struct Case {
 void CheckCases(const std::vector<Case>& cases);
 
 // The tables (decoder_tables.cpp, terminfo_forms.cpp), each checked by a
-// test of its own.
+// test of its own; the fuzz targets' seeds are made from them.
 const std::vector<Case>& KeyForms();
 const std::vector<Case>& InputThatIsNoKey();
 const std::vector<Case>& UnterminatedStrings();

@@ -1,6 +1,7 @@
 // The key decoder's tables: byte strings that terminals send and the key
-// events each must give, checked by the decoder's tests
-// (key_decoder_test.cpp).
+// events each must give.  The decoder's tests check every row
+// (key_decoder_test.cpp), and the fuzz targets' seeds are made from them
+// (fuzz_seeds.cpp).
 #include <string>
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The key decoder's tables for terminals with the kitty keyboard protocol
 // (and xterm's modifyOtherKeys): byte strings and the key events, presses
-// and releases, that each must give; kitty_keys_test.cpp checks every
-// row.
+// and releases, that each must give.  kitty_keys_test.cpp checks every
+// row, and the fuzz targets' seeds are made from them (fuzz_seeds.cpp).
 #include "kitty_cases.h"
 
 namespace terminal::kitty_cases {
