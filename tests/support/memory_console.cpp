@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace platform {
 
@@ -60,36 +61,33 @@ bool MemoryScreen::SetCursorPosition(COORD position) {
   return true;
 }
 
+template <typename Value, typename Store>
+uint32_t MemoryScreen::WriteRun(const Value* values, uint32_t length, COORD position, Op kind, Store store) {
+  uint32_t n = 0;
+  if (values == nullptr || !Inside(position.X, position.Y)) return 0;
+  int x = position.X;
+  int y = position.Y;
+  for (; n < length && y < Height; ++n) {
+    Record(kind, {static_cast<int16_t>(x), static_cast<int16_t>(y)},
+           static_cast<std::make_unsigned_t<Value>>(values[n]));
+    store(Cells[y][x], values[n]);
+    if (++x == Width) x = 0, ++y;
+  }
+  return n;
+}
+
 bool MemoryScreen::WriteCharacters(const char* chars, uint32_t length, COORD position,
                                    uint32_t* written) {
-  uint32_t n = 0;
-  if (chars != nullptr && Inside(position.X, position.Y)) {
-    int x = position.X;
-    int y = position.Y;
-    for (; n < length && y < Height; ++n) {
-      Record(Op::WriteCharacter, {static_cast<int16_t>(x), static_cast<int16_t>(y)},
-             static_cast<uint8_t>(chars[n]));
-      Cells[y][x].Char = chars[n];
-      if (++x == Width) x = 0, ++y;
-    }
-  }
+  const uint32_t n =
+      WriteRun(chars, length, position, Op::WriteCharacter, [](Cell& cell, char c) { cell.Char = c; });
   if (written != nullptr) *written = n;
   return n == length;
 }
 
 bool MemoryScreen::WriteAttributes(const uint16_t* attributes, uint32_t length, COORD position,
                                    uint32_t* written) {
-  uint32_t n = 0;
-  if (attributes != nullptr && Inside(position.X, position.Y)) {
-    int x = position.X;
-    int y = position.Y;
-    for (; n < length && y < Height; ++n) {
-      Record(Op::WriteAttribute, {static_cast<int16_t>(x), static_cast<int16_t>(y)},
-             attributes[n]);
-      Cells[y][x].Attr = attributes[n];
-      if (++x == Width) x = 0, ++y;
-    }
-  }
+  const uint32_t n = WriteRun(attributes, length, position, Op::WriteAttribute,
+                              [](Cell& cell, uint16_t attribute) { cell.Attr = attribute; });
   if (written != nullptr) *written = n;
   return n == length;
 }

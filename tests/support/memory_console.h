@@ -81,6 +81,10 @@ class MemoryScreen {
  private:
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
   void Record(Op kind, COORD position, uint32_t value);
+  // Stores values from `position` on, along the row and on into the next
+  // up to the buffer's end, each recorded as `kind`: how many it stored.
+  template <typename Value, typename Store>
+  uint32_t WriteRun(const Value* values, uint32_t length, COORD position, Op kind, Store store);
 
   int Width;
   int Height;
