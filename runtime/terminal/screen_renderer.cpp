@@ -48,14 +48,14 @@ void ScreenRenderer::CursorLost() {
 
 KEY_PATH uint64_t ScreenRenderer::GlyphCell() const {
   if (colKnown_) return Packed(row_, col_);
-  if (!wrapPending_) return Nowhere;
+  if (!wrapPending_ || breakRows_ != 0) return Nowhere;
   // The wrap brings in a row at the bottom in the colours in force.
   if (scrollOwed_) return attr_ == DefaultAttribute ? Packed(row_, 0) : Nowhere;
   return row_ < Bottom() ? Packed(row_ + 1, 0) : Nowhere;
 }
 
 KEY_PATH void ScreenRenderer::GlyphsWritten(int row, int col) {
-  if (col == cols_ - 1 && !clamped_) {
+  if (col == cols_ - 1 && !clamped_ && breakRows_ == 0) {
     WrapPendingIn(row);
   } else {
     CursorAt(row, col + 1);

@@ -6,7 +6,8 @@
 // the start of the row below, scrolling the screen at the bottom row.  So
 // the renderer never relies on the column after the last one, and lets the
 // terminal's wrap carry a glyph over a row end only where the driver's wrap
-// puts it too.
+// puts it too: never while the terminal's width may not be the shadow's
+// (it was resized), when rows are broken by moves instead.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,10 @@ class ScreenRenderer {
   void CursorInRow(int row);        // in that row, the column not sure
   void WrapPendingIn(int row);      // in the last column of that row, a wrap pending
   void CursorLost();                // nothing
+  // Whether the terminal's right edge may not be the shadow's: no glyph is
+  // then left to the terminal's wrap.  Set from a signal handler as well.
+  void BreakRowsItself(bool on) { breakRows_ = on ? 1 : 0; }
+  bool BreaksRows() const { return breakRows_ != 0; }
   void ColoursLost() { attr_ = -1; }
 
   // Where a glyph written now lands (Packed), or Nowhere when that is not
@@ -82,6 +87,9 @@ class ScreenRenderer {
   int rows_ = 1;
   int cols_ = 1;
   bool clamped_ = false;
+  // Stored by a signal handler: an int, as sig_atomic_t is where the
+  // backends that resize run.
+  volatile int breakRows_ = 0;
   int rowOffset_ = 0;
   // The terminal's cursor: row_ is known when rowKnown_; col_ as well when
   // colKnown_.  With wrapPending_ it stands in the last column of row_

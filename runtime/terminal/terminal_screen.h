@@ -50,6 +50,13 @@ class TerminalScreen {
   void Start(int rows, int cols, int cursorRow, int cursorCol, bool known);
   // No longer the output backend: every short path declines.
   void Stop();
+  // The terminal was resized (from its signal handler: async-signal-safe):
+  // from now on rows are broken by the backend itself, until the width is
+  // known again.
+  void TerminalMayHaveResized() { renderer_.BreakRowsItself(true); }
+  // The terminal's width now: the terminal's wrap is relied on again only
+  // where it is the shadow's.
+  void TerminalColumnsAre(int cols) { renderer_.BreakRowsItself(cols != shadow_.Cols()); }
   bool Active() const { return active_; }
 
   // ---- The short paths, inline; false when the general way must be taken.

@@ -36,7 +36,7 @@ void TerminalScreen::FollowDeviceBytes(const char* bytes, uint32_t count) {
                                         ScreenRenderer::DefaultAttribute};
       if (col < cols - 1) {
         ++col;
-      } else if (!clamped_) {
+      } else if (!clamped_ && !renderer_.BreaksRows()) {
         wrapPending = true;
       } else {
         sure = false;  // beyond the shadow's columns

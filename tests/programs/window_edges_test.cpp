@@ -120,6 +120,10 @@ class Tmux {
     return Run({"new-session", "-d", "-s", "edges", "-x", std::to_string(cols), "-y", std::to_string(rows),
                 command});
   }
+  // The pane resized, as when its terminal's window is.
+  bool Resize(int rows, int cols) const {
+    return Run({"resize-window", "-t", "edges", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+  }
   bool Keys(const std::string& keys) const { return Run({"send-keys", "-t", "edges", "-l", keys}); }
   bool Enter() const { return Run({"send-keys", "-t", "edges", "Enter"}); }
 
@@ -190,6 +194,58 @@ TEST(WindowEdges, InAWindowOfOneRowEveryLineEndScrollsIntoTheScrollback) {
   tmux.Enter();
   rows = WaitForRows(tmux, 10, [](const std::vector<std::string>& rows) { return rows.size() >= 5; });
   EXPECT_EQ(rows, (std::vector<std::string>{"Enter N =  5", "12345", "Enter N =  3", "123", ""}));
+}
+
+// The window is the one of the start-up: in a pane made wider afterwards
+// the rows still break at the window's right edge; in one made narrower
+// the terminal folds each longer row onto the next line.  Either way every
+// digit shows, in order.
+TEST(WindowEdges, AResizedPaneKeepsTheWindowOfTheStartUp) {
+  if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    int cols;  // of the pane once the program runs; it starts at 40
+    int n;
+  };
+  for (const Case& c : {Case{60, 30}, Case{60, 200}, Case{30, 30}, Case{30, 200}}) {
+    SCOPED_TRACE(std::to_string(c.cols) + " columns, N = " + std::to_string(c.n));
+    Tmux tmux;
+    ASSERT_TRUE(tmux.Start(10, 40, "exec " + ptytest::BinPath("naturals")));
+    WaitForRows(tmux, 0, [](const std::vector<std::string>& rows) {
+      return !rows.empty() && rows[0] == "Enter N =";
+    });
+    ASSERT_TRUE(tmux.Resize(10, c.cols));
+    tmux.Keys(std::to_string(c.n));
+    tmux.Enter();
+    std::string digits;
+    for (int i = 1; i <= c.n; ++i) digits += std::to_string(i);
+    const std::string prompt = "Enter N =  " + std::to_string(c.n);
+    // The rows after the prompt's, up to the first empty one.
+    const auto shown = [&](const std::vector<std::string>& rows) {
+      std::vector<std::string> after;
+      size_t at = 0;
+      while (at < rows.size() && rows[at] != prompt) ++at;
+      for (++at; at < rows.size() && !rows[at].empty(); ++at) after.push_back(rows[at]);
+      return after;
+    };
+    const auto joined = [](const std::vector<std::string>& rows) {
+      std::string all;
+      for (const std::string& row : rows) all += row;
+      return all;
+    };
+    const std::vector<std::string> rows = shown(WaitForRows(tmux, 100, [&](const std::vector<std::string>& rows) {
+      return joined(shown(rows)).size() >= digits.size();
+    }));
+    EXPECT_EQ(joined(rows), digits);
+    ASSERT_FALSE(rows.empty());
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      if (c.cols > 40) {
+        EXPECT_EQ(rows[i].size(), 40u) << "the rows break at the window's edge";
+      } else {
+        EXPECT_LE(rows[i].size(), static_cast<size_t>(c.cols));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "backends/posix/terminal_output.h"
 
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "core/key_path.h"
@@ -19,6 +21,35 @@ terminal::TerminalScreen::Storage TheScreenStorage;
 // the backend was started on.
 KEY_PATH void SendToTerminal(const char* bytes, unsigned long count) {
   device::SendConsoleOutput(STDOUT_FILENO, bytes, count);
+}
+
+// The window stays the one of the start-up when the terminal is resized:
+// the signal makes the drawing break rows itself at once, and the next
+// flush reads the terminal's width, to rely on its wrap again only where
+// it is the window's.
+volatile sig_atomic_t TerminalResized = 0;
+
+void NoteResize(int) {
+  TerminalResized = 1;
+  TheTerminalScreen.TerminalMayHaveResized();
+}
+
+void WatchResizes() {
+  struct sigaction action = {};
+  action.sa_handler = NoteResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+void ReadTerminalWidth() {
+  if (TerminalResized == 0) return;
+  TerminalResized = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return;
+  TheTerminalScreen.TerminalColumnsAre(size.ws_col);
+  // Resized again meanwhile: not sure yet.
+  if (TerminalResized != 0) TheTerminalScreen.TerminalMayHaveResized();
 }
 
 // Sends the whole drawing.  Back from a stop, the shell has had the
@@ -58,6 +89,7 @@ CellWritten WriteAttributeCell(THandle output, uint16_t attribute, COORD positio
 void TerminalOutput::Start(int rows, int cols, int cursorRow, int cursorCol, bool known) {
   TheTerminalScreen.Sink().SetSend(SendToTerminal);
   TheTerminalScreen.Start(rows, cols, cursorRow, cursorCol, known);
+  WatchResizes();
 }
 
 void TerminalOutput::SetWhileDrawing(void (*hook)()) { TheTerminalScreen.Sink().SetWhileDrawing(hook); }
@@ -95,7 +127,10 @@ uint32_t TerminalOutput::GetOutputCP() { return TheTerminalScreen.OutputCP(); }
 
 bool TerminalOutput::SetOutputCP(uint32_t codePage) { return TheTerminalScreen.SetOutputCP(codePage); }
 
-KEY_PATH void TerminalOutput::FlushPending() { SendDrawing(); }
+KEY_PATH void TerminalOutput::FlushPending() {
+  SendDrawing();
+  ReadTerminalWidth();
+}
 
 // The drawing goes out first; then the bytes, with OPOST off, each lone LF
 // as CR LF, so that it starts a new line as on a console; the screen
