@@ -19,10 +19,12 @@ struct FaultCase {
 };
 constexpr FaultCase Faults[] = {{"divide", 200}, {"access", 216}, {"stack", 202}};
 
-bool Start(PtyScreen& screen, const FaultCase& fault, int wait) {
+// At the start-up's wait, or in the restore's.
+bool Start(PtyScreen& screen, const FaultCase& fault, bool inRestore) {
   Options options;
   options.args = {"LD_PRELOAD=" + TestBinPath("libwait_fault.so"), std::string("WAIT_FAULT=") + fault.kind,
-                  "WAIT_FAULT_AT=" + std::to_string(wait), TestBinPath("dialogue_probe_dynamic")};
+                  std::string("WAIT_FAULT_AT=") + (inRestore ? "restore" : "start"),
+                  TestBinPath("dialogue_probe_dynamic")};
   return screen.Start("/usr/bin/env", options);
 }
 
@@ -40,7 +42,7 @@ TEST(StartUpFault, AFaultWhileTheTerminalIsAskedIsReportedAndTheTerminalGivenBac
   for (const FaultCase& fault : Faults) {
     SCOPED_TRACE(fault.kind);
     PtyScreen screen;
-    ASSERT_TRUE(Start(screen, fault, 1)) << screen.Error();
+    ASSERT_TRUE(Start(screen, fault, false)) << screen.Error();
     ASSERT_TRUE(screen.WaitForExit());
     EXPECT_EQ(screen.ExitCode(), fault.error);
     const std::string report = "Runtime error " + std::to_string(fault.error) + " at $";
@@ -64,7 +66,7 @@ TEST(StartUpFault, AFaultInsideTheRestoreStillGivesTheTerminalBack) {
   for (const FaultCase& fault : Faults) {
     SCOPED_TRACE(fault.kind);
     PtyScreen screen;
-    ASSERT_TRUE(Start(screen, fault, 2)) << screen.Error();
+    ASSERT_TRUE(Start(screen, fault, true)) << screen.Error();
     ASSERT_TRUE(screen.WaitForText("Enter width =")) << screen.Text();
     screen.Send("x\r");
     ASSERT_TRUE(screen.WaitForExit());

@@ -5,12 +5,14 @@
 //   divide  an integer division by zero
 //   access  a write to an address that is not mapped
 //   stack   a recursion that overflows the stack
-// (WAIT_FAULT_AT=N: the Nth such wait instead.)  On x86-64 the frame
+// (WAIT_FAULT_AT=restore: the first such wait once the restore has sent
+// the undo of Alt's ESC, its wait for the terminal's last answer.)  On x86-64 the frame
 // pointer holds what a library that uses it for something else may leave
 // there: 1 for the division, and for the access the address of a record
 // outside the stack that reads as a frame record of a caller at $12345678.
 #include <dlfcn.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,9 @@
 namespace {
 
 using PollFunction = int (*)(pollfd*, nfds_t, int);
+using WriteFunction = ssize_t (*)(int, const void*, size_t);
+
+bool Restoring = false;  // the undo of Alt's ESC has been written
 
 volatile int Zero = 0;
 volatile int Deep = 1 << 30;  // far past any stack
@@ -54,13 +59,24 @@ alignas(16) void* volatile LookAlikeRecord[2] = {nullptr, reinterpret_cast<void*
 
 }  // namespace
 
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+  static WriteFunction next = reinterpret_cast<WriteFunction>(dlsym(RTLD_NEXT, "write"));
+  constexpr char MetaOff[] = "\x1b[?1036l";
+  const char* text = static_cast<const char*>(bytes);
+  for (size_t i = 0; i + sizeof MetaOff - 1 <= count && !Restoring; ++i) {
+    Restoring = std::memcmp(text + i, MetaOff, sizeof MetaOff - 1) == 0;
+  }
+  return next(fd, bytes, count);
+}
+
 extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
   static PollFunction next = reinterpret_cast<PollFunction>(dlsym(RTLD_NEXT, "poll"));
-  static int waits = 0;
+  static bool done = false;
   const char* kind = std::getenv("WAIT_FAULT");
   const char* at = std::getenv("WAIT_FAULT_AT");
-  if (kind != nullptr && timeout > 0 && count == 1 && (fds[0].events & POLLIN) != 0 &&
-      ++waits == (at != nullptr ? std::atoi(at) : 1)) {
+  const bool now = at != nullptr && std::strcmp(at, "restore") == 0 ? Restoring : true;
+  if (kind != nullptr && !done && now && timeout > 0 && count == 1 && (fds[0].events & POLLIN) != 0) {
+    done = true;
     return Fault(kind);
   }
   return next(fds, count, timeout);
