@@ -173,6 +173,7 @@ function typeWaiting(module) {
 function typeText(text, limit = Infinity) {
   if (!run || run.ended || !run.module) return;
   const {characters, dropped} = typedCharacters(text, limit);
+  if (!characters.length) return;
   typing.push(...characters);
   stats.waiting = false;
   typeWaiting(run.module);

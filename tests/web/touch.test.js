@@ -8,8 +8,8 @@ import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {ConsolePage, knownDevice, skipReason, startBrowser, unlessAble} from './support/browser.js';
 
-let skip = skipReason() || unlessAble('touch') || unlessAble('inputMethod');
-if (skip && !skip.startsWith('browser tests skipped')) skip = `touch cases skipped: ${skip}`;
+const unable = unlessAble('touch') || unlessAble('inputMethod');
+const skip = skipReason() || (unable && `browser tests skipped (the touch cases): ${unable}`);
 if (skip) console.log(skip);
 
 // The focused element inside the console, as the on-screen keyboard needs it.
