@@ -12,7 +12,8 @@ const Run = fileURLToPath(new URL('../../run', import.meta.url));
 
 // ./run web installs what is missing; a test leaves that to ./test.
 function missingPackages() {
-  return ['cmake', 'ninja-build', 'emscripten', 'fonts-dejavu-core'].filter((name) => {
+  const asRoot = process.getuid?.() === 0 ? ['python3-fonttools', 'python3-brotli'] : [];
+  return ['cmake', 'ninja-build', 'emscripten', 'fonts-dejavu-core', ...asRoot].filter((name) => {
     try {
       return !execFileSync('dpkg-query', ['-W', '-f=${Status}', name], {encoding: 'utf8'})
           .includes('ok installed');
