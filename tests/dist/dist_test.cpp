@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "dialogue.h"
 #include "pty_screen.h"
 #if RTL_DIST_WINE
@@ -41,15 +41,9 @@ const std::vector<std::string> Rows = {
     "Runtime error 201 at ${addr}", "  ${addr}", "  ${addr}", ""};
 const char* const FailingStatement = "A = static_cast<SmallInt>(t)";
 
+// What a shell command writes, errors included.
 std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return text;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, n);
-  pclose(pipe);
-  return text;
+  return testsupport::Run({"/bin/sh", "-c", command}, {}, testsupport::Seconds(120)).output;
 }
 
 std::string Quote(const std::string& text) {
@@ -182,7 +176,7 @@ std::string RunPerimeter(const std::string& command, const std::vector<std::stri
 }
 
 bool Installed(const std::string& program) {
-  return !program.empty() && std::system(("command -v " + Quote(program) + " >/dev/null 2>&1").c_str()) == 0;
+  return !program.empty() && !testsupport::FindProgram(program).empty();
 }
 
 struct LinuxArchive {

@@ -168,6 +168,10 @@ CommandResult Run(const std::vector<std::string>& argv, const std::vector<std::s
 }
 
 std::string FindProgram(const std::string& name) {
+  struct stat info;
+  if (name.find('/') != std::string::npos) {
+    return stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(name.c_str(), X_OK) == 0 ? name : "";
+  }
   const char* path = std::getenv("PATH");
   std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   size_t start = 0;
@@ -175,7 +179,6 @@ std::string FindProgram(const std::string& name) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    struct stat info;
     if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
       return candidate;
     }

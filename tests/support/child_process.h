@@ -53,7 +53,8 @@ void Stop(pid_t pid, Seconds grace = Seconds(5));
 // Whether a child started by Spawn is still running.
 bool Running(pid_t pid);
 
-// The full path of a program found on PATH, or "" when it is not there.
+// The full path of a program found on PATH (or given as a path), or "" when
+// it is not there.
 std::string FindProgram(const std::string& name);
 
 }  // namespace testsupport
