@@ -2,60 +2,15 @@
 // code is the physical key, so its set-1 scan code, virtual-key code, the
 // keypad apart from the cursor block and the left and right modifiers are
 // all real; the character comes from its key.  Pure: no page, no module.
+// The keys' codes are the runtime's US keyboard (us_keyboard.js).
+
+import {KeypadDigits, Keys} from './us_keyboard.js';
 
 // Control-key state bits of a console key event.
 export const RIGHT_ALT_PRESSED = 0x0001, LEFT_ALT_PRESSED = 0x0002;
 export const RIGHT_CTRL_PRESSED = 0x0004, LEFT_CTRL_PRESSED = 0x0008;
 export const SHIFT_PRESSED = 0x0010, NUMLOCK_ON = 0x0020, SCROLLLOCK_ON = 0x0040;
 export const CAPSLOCK_ON = 0x0080, ENHANCED_KEY = 0x0100;
-
-// code: [scan code, virtual-key code, enhanced, the character with Ctrl
-// where a PC console reports one].
-const Keys = new Map([
-  ['Escape', [1, 27, false]],
-  ['Digit1', [2, 49]], ['Digit2', [3, 50]], ['Digit3', [4, 51]], ['Digit4', [5, 52]],
-  ['Digit5', [6, 53]], ['Digit6', [7, 54, false, 0x1e]], ['Digit7', [8, 55]],
-  ['Digit8', [9, 56]], ['Digit9', [10, 57]], ['Digit0', [11, 48]],
-  ['Minus', [12, 189, false, 0x1f]], ['Equal', [13, 187]], ['Backspace', [14, 8]],
-  ['Tab', [15, 9]],
-  ['KeyQ', [16, 81]], ['KeyW', [17, 87]], ['KeyE', [18, 69]], ['KeyR', [19, 82]],
-  ['KeyT', [20, 84]], ['KeyY', [21, 89]], ['KeyU', [22, 85]], ['KeyI', [23, 73]],
-  ['KeyO', [24, 79]], ['KeyP', [25, 80]],
-  ['BracketLeft', [26, 219, false, 0x1b]], ['BracketRight', [27, 221, false, 0x1d]],
-  ['Enter', [28, 13]], ['ControlLeft', [29, 17]],
-  ['KeyA', [30, 65]], ['KeyS', [31, 83]], ['KeyD', [32, 68]], ['KeyF', [33, 70]],
-  ['KeyG', [34, 71]], ['KeyH', [35, 72]], ['KeyJ', [36, 74]], ['KeyK', [37, 75]],
-  ['KeyL', [38, 76]], ['Semicolon', [39, 186]], ['Quote', [40, 222]],
-  ['Backquote', [41, 192]], ['ShiftLeft', [42, 16]],
-  ['Backslash', [43, 220, false, 0x1c]],
-  ['KeyZ', [44, 90]], ['KeyX', [45, 88]], ['KeyC', [46, 67]], ['KeyV', [47, 86]],
-  ['KeyB', [48, 66]], ['KeyN', [49, 78]], ['KeyM', [50, 77]],
-  ['Comma', [51, 188]], ['Period', [52, 190]], ['Slash', [53, 191]],
-  ['ShiftRight', [54, 16]], ['NumpadMultiply', [55, 106]], ['AltLeft', [56, 18]],
-  ['Space', [57, 32]], ['CapsLock', [58, 20]],
-  ['F1', [59, 112]], ['F2', [60, 113]], ['F3', [61, 114]], ['F4', [62, 115]],
-  ['F5', [63, 116]], ['F6', [64, 117]], ['F7', [65, 118]], ['F8', [66, 119]],
-  ['F9', [67, 120]], ['F10', [68, 121]], ['NumLock', [69, 144, true]],
-  ['ScrollLock', [70, 145]],
-  ['NumpadSubtract', [74, 109]], ['NumpadAdd', [78, 107]],
-  ['IntlBackslash', [86, 226]], ['F11', [87, 122]], ['F12', [88, 123]],
-  ['NumpadEnter', [28, 13, true]], ['ControlRight', [29, 17, true]],
-  ['NumpadDivide', [53, 111, true]], ['PrintScreen', [55, 44, true]],
-  ['AltRight', [56, 18, true]], ['Pause', [69, 19]],
-  ['Home', [71, 36, true]], ['ArrowUp', [72, 38, true]], ['PageUp', [73, 33, true]],
-  ['ArrowLeft', [75, 37, true]], ['ArrowRight', [77, 39, true]], ['End', [79, 35, true]],
-  ['ArrowDown', [80, 40, true]], ['PageDown', [81, 34, true]],
-  ['Insert', [82, 45, true]], ['Delete', [83, 46, true]],
-]);
-
-// The keypad's digit block: code: [scan code, the virtual-key code with Num
-// Lock off (the cursor key it doubles as), the digit it types with Num Lock on].
-const KeypadDigits = new Map([
-  ['Numpad7', [71, 36, '7']], ['Numpad8', [72, 38, '8']], ['Numpad9', [73, 33, '9']],
-  ['Numpad4', [75, 37, '4']], ['Numpad5', [76, 12, '5']], ['Numpad6', [77, 39, '6']],
-  ['Numpad1', [79, 35, '1']], ['Numpad2', [80, 40, '2']], ['Numpad3', [81, 34, '3']],
-  ['Numpad0', [82, 45, '0']], ['NumpadDecimal', [83, 46, '.']],
-]);
 
 const ModifierBits = new Map([
   ['ShiftLeft', SHIFT_PRESSED], ['ShiftRight', SHIFT_PRESSED],

@@ -3,7 +3,8 @@
 // it gives with Ctrl.  Everything that builds or reads key events in the
 // runtime's terms takes the layout from here: the terminal's key decoder and
 // its keyboard-protocol mapping, the keyboard layer's Alt + keypad digits,
-// and the memory console's typing.  It lives in the core layer, which every
+// the memory console's typing, and the page's table of the keys
+// (web/us_keyboard.js, which web/tools/us_keyboard_js writes from here).  It lives in the core layer, which every
 // build has, so the console driver reads it without depending on a backend.
 // Pure tables, no state.
 #pragma once
@@ -93,6 +94,13 @@ inline constexpr Key RightAlt{vk::Menu, 56, true, 0, 0, 0};
 inline constexpr Key CapsLock{vk::Capital, 58, false, 0, 0, 0};
 inline constexpr Key NumLock{vk::NumLock, 69, false, 0, 0, 0};
 inline constexpr Key ScrollLock{vk::ScrollLock, 70, false, 0, 0, 0};
+
+// Keys that no terminal sends, which the page reports from the browser's
+// keyboard: Print Screen, Pause, and the key beside left Shift of a
+// 102-key keyboard.
+inline constexpr Key PrintScreen{44, 55, true, 0, 0, 0};
+inline constexpr Key Pause{19, 69, false, 0, 0, 0};
+inline constexpr Key Oem102{226, 86, false, 0, 0, 0};
 
 // F1 to F12.
 inline constexpr Key FunctionKey(int n) {
