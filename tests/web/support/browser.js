@@ -21,19 +21,26 @@ export function skipReason() {
   return '';
 }
 
-// What an engine's driver can send beyond a keyboard's keys by code:
-//   layoutKeys  a key event with any code and key, as another keyboard layout
-//               gives them (chromium's CDP; WebDriver's keys follow the US layout)
-//   touch       a phone's or tablet's screen: its size, touch and taps
-//   inputMethod text as an on-screen keyboard or an input method inserts it,
-//               compositions (CDP's Input.insertText, Input.imeSetComposition)
-//   clipboard   text put on the browser's clipboard for Ctrl+V to paste
-const Abilities = {chromium: ['layoutKeys', 'touch', 'inputMethod', 'clipboard'], firefox: [], webkit: []};
+// What an engine's driver can send beyond a keyboard's keys by code, and
+// who can send it.
+const Abilities = {
+  // A key event with any code and key, as another keyboard layout gives
+  // them: chromium's CDP; WebDriver's key actions follow the US layout.
+  layoutKeys: {engines: ['chromium'], what: 'a key of another keyboard layout (its WebDriver keys follow the US layout)'},
+  // A phone's or tablet's screen: its size, touch and taps.
+  touch: {engines: ['chromium'], what: "a phone's or tablet's touch screen"},
+  // Text as an on-screen keyboard or an input method inserts it, and
+  // compositions (CDP's Input.insertText, Input.imeSetComposition).
+  inputMethod: {engines: ['chromium'], what: 'text as an on-screen keyboard or an input method inserts it'},
+  // Text put on the browser's clipboard for Ctrl+V to paste.
+  clipboard: {engines: ['chromium'], what: "text on the browser's clipboard"},
+};
 
 // The reason a case skips in this engine when it needs an ability the
 // engine's driver lacks, or false.
 export function unlessAble(ability) {
-  return Abilities[Engine]?.includes(ability) ? false : `${Engine}'s driver cannot send ${ability}`;
+  const {engines, what} = Abilities[ability];
+  return engines.includes(Engine) ? false : `${Engine}'s driver cannot send ${what}`;
 }
 
 // One browser and one server for a test file.  session.engine names the
