@@ -32,6 +32,9 @@ test('keyboard events become the console key events of a PC keyboard', () => {
     [[event('keydown', 'AltRight', 'Alt', {altKey: true})],
      event('keyup', 'AltRight', 'Alt'), 18, 56, 0, 0x100],
     [[], event('keydown', 'KeyQ', 'q', {altKey: true}), 81, 16, 113, 0x02],  // Alt alone: left
+    // WebKitGTK names Shift+Tab and keypad 5 without Num Lock "Unidentified".
+    [[], event('keydown', 'Tab', 'Unidentified', {shiftKey: true}), 9, 15, 9, 0x10],
+    [[], event('keydown', 'Numpad5', 'Unidentified', {altKey: true}), 12, 76, 0, 0x02],
   ];
   for (const [before, last, vk, scan, character, state] of rows) {
     const held = new HeldModifiers();
@@ -48,4 +51,7 @@ test('dead keys, composition and keys a PC keyboard lacks give no console key', 
   assert.equal(consoleKeyEvent(event('keydown', 'KeyA', 'a', {isComposing: true}), held), null);
   assert.equal(consoleKeyEvent(event('keydown', 'MetaLeft', 'Meta'), held), null);
   assert.equal(consoleKeyEvent(event('keydown', 'AudioVolumeUp', 'AudioVolumeUp'), held), null);
+  // An on-screen keyboard's keydown: its text comes as input events.
+  assert.equal(consoleKeyEvent(event('keydown', '', 'Unidentified'), held), null);
+  assert.equal(consoleKeyEvent(event('keydown', 'KeyA', 'Unidentified', {keyCode: 229}), held), null);
 });
