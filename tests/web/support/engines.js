@@ -199,6 +199,12 @@ async function launchPuppeteer(engine, executablePath) {
     browser: 'firefox',
     executablePath,
     headless: true,
+    extraPrefsFirefox: {
+      // Each page fetches the fonts it uses, as in the other engines, so that
+      // a test sees which one it loaded: firefox otherwise shares a font it
+      // downloaded among all the pages of the browser.
+      'gfx.downloadable_fonts.disable_cache': true,
+    },
   } : {
     executablePath,
     headless: true,

@@ -1,10 +1,12 @@
 // A static file server for the page's folder on 127.0.0.1, on a port the
 // system picks; the tests and benchmarks start one and close it.  prelude:
-// a function giving a script to put at the head of each HTML page served
-// (for an engine whose driver cannot run one before the page's own), or ''.
-// The site's service worker (sw.js) is served only when serviceWorker is
-// set: otherwise its cache would answer in place of the server, and a page
-// would keep what was served first.
+// a function giving a script for the head of each HTML page served (for an
+// engine whose driver cannot run one before the page's own), or ''.  The
+// page gets a tag that loads it from /harness-prelude.js, never stored, so
+// that a page the site's service worker serves from its cache still runs
+// the script of the moment.  The service worker (sw.js) is served only when
+// serviceWorker is set: otherwise its cache would answer in place of the
+// server, and a page would keep what was served first.
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
 import {extname, join, normalize, sep} from 'node:path';
@@ -13,10 +15,16 @@ const Types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.ttf': 'font/ttf', '.woff2': 'font/woff2',
 };
+const PreludePath = '/harness-prelude.js';
 
 export async function serveSite(root, {prelude = () => '', serviceWorker = false} = {}) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    if (path === PreludePath) {
+      response.writeHead(200, {'Content-Type': Types['.js'], 'Cache-Control': 'no-store'});
+      response.end(prelude());
+      return;
+    }
     if (path === '/sw.js' && !serviceWorker) {
       response.writeHead(404).end();
       return;
@@ -28,12 +36,11 @@ export async function serveSite(root, {prelude = () => '', serviceWorker = false
     }
     try {
       let body = await readFile(file);
-      const script = extname(file) === '.html' ? prelude() : '';
-      if (script) {
+      if (extname(file) === '.html' && prelude()) {
         const text = body.toString('utf8');
         const head = text.indexOf('<head>');
         const at = head < 0 ? 0 : head + '<head>'.length;
-        body = Buffer.from(`${text.slice(0, at)}<script>${script}</script>${text.slice(at)}`);
+        body = Buffer.from(`${text.slice(0, at)}<script src="${PreludePath}"></script>${text.slice(at)}`);
       }
       response.writeHead(200, {'Content-Type': Types[extname(file)] || 'application/octet-stream',
                                'Content-Length': body.length});
