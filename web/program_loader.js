@@ -8,13 +8,22 @@
 
 const programs = new Map();  // name: the promise of {factory, code}
 
-function loadScript(src) {
+// Loads a script; registered(): whether what it defines is there already
+// (a script the page's head started loading may have run).
+function loadScript(src, registered = () => false) {
   return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = src;
-    script.onload = () => resolve();
-    script.onerror = () => reject(new Error(`${src} could not be loaded`));
-    document.head.append(script);
+    if (registered()) {
+      resolve();
+      return;
+    }
+    const started = [...document.scripts].find((script) => script.getAttribute('src') === src);
+    const script = started || document.createElement('script');
+    script.addEventListener('load', () => resolve());
+    script.addEventListener('error', () => reject(new Error(`${src} could not be loaded`)));
+    if (!started) {
+      script.src = src;
+      document.head.append(script);
+    }
   });
 }
 
@@ -32,6 +41,11 @@ async function codeBytes(name) {
     delete self.consoleProgramCode[name];
     return bytesOfBase64(code);
   }
+  const early = self.consoleEarlyCode;
+  if (early && early.name === name) {
+    self.consoleEarlyCode = null;
+    return new Uint8Array(await early.bytes);
+  }
   const response = await fetch(`programs/${name}.wasm`);
   if (!response.ok) throw new Error(`programs/${name}.wasm could not be loaded (${response.status})`);
   return new Uint8Array(await response.arrayBuffer());
@@ -43,7 +57,8 @@ async function compiledCode(name) {
 }
 
 async function scriptFactory(name) {
-  await loadScript(`programs/${name}.js`);
+  const registered = () => Boolean(self.consolePrograms && self.consolePrograms[name]);
+  await loadScript(`programs/${name}.js`, registered);
   const factory = self.consolePrograms && self.consolePrograms[name];
   if (!factory) throw new Error(`programs/${name}.js registered no program`);
   return factory;
