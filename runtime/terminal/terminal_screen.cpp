@@ -46,7 +46,7 @@ void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, boo
   hold_.Sent();
   blankCells_ = 0;
   blankPut_ = false;
-  codePage_ = InitialCodePage;
+  codePage_ = OutputCodePage(InitialCodePage);
   active_ = true;
 
   const int row = std::clamp(cursorRow - rowOffset, 0, height - 1);

@@ -24,6 +24,7 @@
 
 #include "terminal/records.h"
 #include "terminal/hold_policy.h"
+#include "terminal/output_code_page.h"
 #include "terminal/screen_renderer.h"
 #include "terminal/screen_shadow.h"
 
@@ -93,12 +94,8 @@ class TerminalScreen {
     info->dwMaximumWindowSize = info->dwSize;
     return true;
   }
-  uint32_t OutputCP() const { return codePage_; }
-  bool SetOutputCP(uint32_t codePage) {
-    if (codePage == 0) return false;
-    codePage_ = codePage;
-    return true;
-  }
+  uint32_t OutputCP() const { return codePage_.Get(); }
+  bool SetOutputCP(uint32_t codePage) { return codePage_.Set(codePage); }
 
   // ---- The general way.
   bool GetCursorInfo(CONSOLE_CURSOR_INFO* info);
@@ -175,7 +172,7 @@ class TerminalScreen {
 
   bool active_ = false;
   COORD cursor_{0, 0};
-  uint32_t codePage_ = InitialCodePage;
+  OutputCodePage codePage_{InitialCodePage};
   bool clamped_ = false;  // the terminal is wider than the shadow
   // Where the program started, when the shadow had scrolled startScrolled_
   // lines.

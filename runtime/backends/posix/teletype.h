@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "core/platform_records.h"
+#include "terminal/output_code_page.h"
 
 namespace platform::posix {
 
@@ -70,12 +71,8 @@ class Teletype {
     info->dwMaximumWindowSize = info->dwSize;
     return true;
   }
-  uint32_t OutputCP() const { return codePage_; }
-  bool SetOutputCP(uint32_t codePage) {
-    if (codePage == 0) return false;
-    codePage_ = codePage;
-    return true;
-  }
+  uint32_t OutputCP() const { return codePage_.Get(); }
+  bool SetOutputCP(uint32_t codePage) { return codePage_.Set(codePage); }
 
   // ---- The general way.
   // The head follows the cursor at once, so that a line end typed at a
@@ -101,7 +98,7 @@ class Teletype {
   // Where the teletype's head stands, in the driver's 16-bit coordinates.
   uint16_t headRow_ = 0;
   uint16_t headCol_ = 0;
-  uint32_t codePage_ = 437;
+  terminal::OutputCodePage codePage_{437};
 
   char* pending_;
   // Read by a signal handler that sends what is gathered: it counts only

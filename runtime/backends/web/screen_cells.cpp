@@ -42,29 +42,27 @@ bool ScreenCells::SetCursor(COORD position) {
   return true;
 }
 
-uint32_t ScreenCells::WriteCharacters(const char* chars, uint32_t length, COORD position) {
+template <typename Put>
+uint32_t ScreenCells::WriteRun(COORD position, uint32_t length, Put put) {
   uint32_t n = 0;
   if (!Inside(position.X, position.Y)) return 0;
   int x = position.X, y = position.Y;
   for (; n < length && y < Rows; ++n) {
-    Cells[y][x].Char = static_cast<uint8_t>(chars[n]);
+    put(Cells[y][x], n);
     Changed[y] = 1;
     if (++x == Columns) x = 0, ++y;
   }
   return n;
 }
 
+uint32_t ScreenCells::WriteCharacters(const char* chars, uint32_t length, COORD position) {
+  return WriteRun(position, length, [chars](Cell& cell, uint32_t n) { cell.Char = static_cast<uint8_t>(chars[n]); });
+}
+
 uint32_t ScreenCells::WriteAttributes(const uint16_t* attributes, uint32_t length,
                                       COORD position) {
-  uint32_t n = 0;
-  if (!Inside(position.X, position.Y)) return 0;
-  int x = position.X, y = position.Y;
-  for (; n < length && y < Rows; ++n) {
-    Cells[y][x].Attr = static_cast<uint8_t>(attributes[n]);
-    Changed[y] = 1;
-    if (++x == Columns) x = 0, ++y;
-  }
-  return n;
+  return WriteRun(position, length,
+                  [attributes](Cell& cell, uint32_t n) { cell.Attr = static_cast<uint8_t>(attributes[n]); });
 }
 
 void ScreenCells::Keep(int y) {

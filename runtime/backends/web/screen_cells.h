@@ -58,6 +58,10 @@ class ScreenCells {
 
  private:
   static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < Columns && y < Rows; }
+  // Consecutive cells from the position on, into the next row, up to the
+  // end of the buffer; put(cell, n) stores the n-th value.  How many took one.
+  template <typename Put>
+  uint32_t WriteRun(COORD position, uint32_t length, Put put);
   void Keep(int y);
   void NewLine();
   void MarkAll();

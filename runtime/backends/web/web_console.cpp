@@ -47,12 +47,6 @@ bool WebConsoleOutput::Scroll(const SMALL_RECT& scroll, const SMALL_RECT* clip, 
   return Screen.Scroll(scroll, clip, destination, fill);
 }
 
-bool WebConsoleOutput::SetOutputCP(uint32_t codePage) {
-  if (codePage == 0) return false;
-  CodePage = codePage;
-  return true;
-}
-
 // ---- Input -------------------------------------------------------------------
 
 bool WebConsoleInput::ReadEvent(INPUT_RECORD* record) {

@@ -10,6 +10,7 @@
 
 #include "core/console_backend.h"
 #include "backends/web/screen_cells.h"
+#include "terminal/output_code_page.h"
 
 namespace platform::web {
 
@@ -28,12 +29,12 @@ class WebConsoleOutput final : public ConsoleOutputBackend {
               const CHAR_INFO& fill) override;
   // The page shows every byte in the system's ANSI code page; the code page
   // that a caller sets is kept and reported back, and changes nothing else.
-  uint32_t GetOutputCP() override { return CodePage; }
-  bool SetOutputCP(uint32_t codePage) override;
+  uint32_t GetOutputCP() override { return CodePage.Get(); }
+  bool SetOutputCP(uint32_t codePage) override { return CodePage.Set(codePage); }
 
  private:
   ScreenCells& Screen;
-  uint32_t CodePage = CodePageAnsi;
+  terminal::OutputCodePage CodePage{CodePageAnsi};
 };
 
 class WebConsoleInput final : public ConsoleInputBackend {
