@@ -101,7 +101,9 @@ TEST(WindowEdges, ThePromptStartsWhereTheShellsOutputLeftTheCursor) {
 // A tmux server of our own on a private socket, killed at the end.
 class Tmux {
  public:
-  Tmux() : socket_("rtl-edges-" + std::to_string(getpid())) {}
+  // A socket of its own each time: the server of the one before may still
+  // be going away, and a client that reaches it fails.
+  Tmux() : socket_("rtl-edges-" + std::to_string(getpid()) + "-" + std::to_string(Count()++)) {}
   ~Tmux() { Run({"kill-server"}); }
 
   static bool Available() { return !testsupport::FindProgram("tmux").empty(); }
@@ -144,6 +146,10 @@ class Tmux {
   }
 
  private:
+  static int& Count() {
+    static int count = 0;
+    return count;
+  }
   std::string socket_;
 };
 
