@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "decoder_cases.h"
 #include "terminal/key_decoder.h"
 
 namespace terminal::kitty_cases {
 
-constexpr uint32_t Shift = SHIFT_PRESSED;
-constexpr uint32_t Ctrl = LEFT_CTRL_PRESSED;
+using decoder_cases::Alt;
+using decoder_cases::Ctrl;
+using decoder_cases::Enh;
+using decoder_cases::Shift;
 constexpr uint32_t RCtrl = RIGHT_CTRL_PRESSED;
-constexpr uint32_t Alt = LEFT_ALT_PRESSED;
 constexpr uint32_t RAlt = RIGHT_ALT_PRESSED;
-constexpr uint32_t Enh = ENHANCED_KEY;
 constexpr uint32_t Num = NUMLOCK_ON;
 constexpr uint32_t Caps = CAPSLOCK_ON;
 constexpr bool Down = true, Up = false;
