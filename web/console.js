@@ -41,6 +41,12 @@ let glyphs = null;     // the character each byte shows
 let scrolledTaken = 0; // scrolled-off rows already in the scrollback
 let keyPending = false;
 let scrollPending = false;
+// The scrollback's rows, oldest first.  They stand in blocks of at most
+// BlockRows, and a block out of view is not laid out: per block, not per
+// row, since WebKit's cost for the rows it skips grows with their number
+// (seconds a draw with 10000 rows).
+const scrollbackRows = [];
+const BlockRows = 100;
 const spoken = new SpokenLines(document.getElementById('spoken'));
 
 // ---- Drawing -------------------------------------------------------------------
@@ -78,8 +84,8 @@ function drawRow(row, cells, offset, columns, cursorColumn) {
 function rowText(row) {
   const onScreen = row - scrolledTaken;
   if (onScreen >= 0) return screenElement.children[onScreen]?.textContent ?? '';
-  const kept = scrollbackElement.childElementCount + onScreen;
-  return kept >= 0 ? scrollbackElement.children[kept].textContent : '';
+  const kept = scrollbackRows.length + onScreen;
+  return kept >= 0 ? scrollbackRows[kept].textContent : '';
 }
 
 // The console shows its last rows.  Scrolling needs the layout, which the
@@ -106,18 +112,34 @@ function draw(module, waiting) {
   }
   const first = Math.max(scrolledTaken, screen.scrolledTotal - screen.scrolledCapacity);
   if (first < screen.scrolledTotal) {
-    const rows = document.createDocumentFragment();
+    const blocks = document.createDocumentFragment();
+    let block = scrollbackElement.lastElementChild;
     for (let n = first; n < screen.scrolledTotal; ++n) {
+      if (!block || block.childElementCount === BlockRows) {
+        if (block) block.style.setProperty('--rows', BlockRows);
+        block = document.createElement('div');
+        block.className = 'rows';
+        blocks.append(block);
+      }
       const row = document.createElement('div');
       row.className = 'row';
       drawRow(row, screen.scrolled, (n % screen.scrolledCapacity) * screen.columns * 2,
               screen.columns, -1);
-      rows.append(row);
+      block.append(row);
+      scrollbackRows.push(row);
     }
-    scrollbackElement.append(rows);
+    block.style.setProperty('--rows', block.childElementCount);
+    scrollbackElement.append(blocks);
     // Rows kept above the screen: as many as the screen keeps for them.
-    let excess = scrollbackElement.childElementCount - screen.scrolledCapacity;
-    while (excess-- > 0) scrollbackElement.firstElementChild.remove();
+    const excess = scrollbackRows.length - screen.scrolledCapacity;
+    if (excess > 0) {
+      for (const row of scrollbackRows.splice(0, excess)) row.remove();
+      while (scrollbackElement.firstElementChild && !scrollbackElement.firstElementChild.childElementCount) {
+        scrollbackElement.firstElementChild.remove();
+      }
+      const oldest = scrollbackElement.firstElementChild;
+      if (oldest) oldest.style.setProperty('--rows', oldest.childElementCount);
+    }
   }
   scrolledTaken = screen.scrolledTotal;
   const ending = !run || run.ended;
@@ -304,6 +326,7 @@ async function start(name) {
   againButton.hidden = true;
   consoleElement.classList.remove('ended');
   scrollbackElement.replaceChildren();
+  scrollbackRows.length = 0;
   screenElement.replaceChildren();
   scrolledTaken = 0;
   spoken.reset();

@@ -112,7 +112,7 @@ try {
   async function naturals(typed, {layOutScrollback = false} = {}) {
     const page = await ConsolePage.open(session, 'naturals');
     if (layOutScrollback) {
-      await page.page.addStyleTag({content: '#scrollback .row { content-visibility: visible; }'});
+      await page.page.addStyleTag({content: '#scrollback .rows { content-visibility: visible; }'});
     }
     await page.page.keyboard.type(typed);
     await page.settled();
