@@ -91,7 +91,7 @@ double QuietPass(TmuxSession& tmux) {
 
 std::vector<Row> MeasureTmux(const Config& config) {
   const int rounds = config.quick ? 2 : 11;
-  const int passes = config.quick ? 2 : 5;
+  const int passes = config.quick ? 2 : 7;
   Row time, server;
   time.figure = "tmux end to end, C stdio";
   time.target = "<= 1.05 x, each <= 1.20 x";
