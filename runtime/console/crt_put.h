@@ -42,8 +42,9 @@ inline uint32_t NextColumn(uint32_t cell) {
   return (cell & ~column) | ((cell + (uint32_t{1} << shift)) & column);
 }
 
-// One character into a cell, then its attribute.
-inline void Put(char c, uint16_t attribute, platform::COORD at) {
+// One character into a cell, then its attribute.  Always inline: it is
+// the two short paths of every character of a run.
+[[gnu::always_inline]] inline void Put(char c, uint16_t attribute, platform::COORD at) {
   uint32_t written = 0;
   platform::WriteConsoleOutputCharacterA(OutputHandle(), &c, 1, at, &written);
   platform::WriteConsoleOutputAttribute(OutputHandle(), &attribute, 1, at, &written);
@@ -93,7 +94,11 @@ inline void Advance(uint32_t& x, uint32_t& y) {
 // run that starts there with x about to step to 0 takes the test of both).
 inline uint32_t AdvanceBound(uint32_t y) { return y > WindMaxY ? 0 : WindMaxX; }
 
-inline void PutRun(const char* chars, int32_t length) {
+//
+// Never inline: a function of its own, the run's loop has the registers to
+// itself, where inside the output hook it would share them with the hook's
+// own state.
+[[gnu::noinline]] inline void PutRun(const char* chars, int32_t length) {
   const uint16_t attribute = TextAttr;
   uint32_t x = CurrX, y = CurrY;
   uint32_t bound = AdvanceBound(y);
