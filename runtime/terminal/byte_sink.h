@@ -13,7 +13,9 @@ namespace terminal {
 
 class ByteSink {
  public:
-  static constexpr int Capacity = 16 * 1024;  // touched as it fills: kept small
+  // A page: touched as it fills, so kept small; and a terminal (or a
+  // multiplexer) reading the drawing starts on it while the program goes on.
+  static constexpr int Capacity = 4 * 1024;
   using SendFunction = void (*)(const char* bytes, unsigned long count);
   using Hook = void (*)();
 

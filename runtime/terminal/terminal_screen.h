@@ -32,10 +32,12 @@ namespace terminal {
 
 class TerminalScreen {
  public:
-  // The large parts, in zero-filled storage of their own.
-  struct Storage {
-    ScreenShadow::Storage shadow;
+  // The large parts, in zero-filled storage of their own, on pages of
+  // their own: the sink's bytes fill one page, and the shadow's cells
+  // start on the next, so each part touches no more pages than it uses.
+  struct alignas(4096) Storage {
     char8_t pending[ByteSink::Capacity];
+    ScreenShadow::Storage shadow;
   };
   static constexpr int MaxRows = ScreenShadow::MaxRows;
   static constexpr int MaxCols = ScreenShadow::MaxCols;
