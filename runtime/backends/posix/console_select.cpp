@@ -74,10 +74,11 @@ KEY_PATH_DATA ConsoleKeys TheConsoleKeys;
 // last column, which the terminal may also answer while it waits to wrap
 // (in a window of one or two columns the second answer would not tell).
 // Keys typed before the answers go to the input in order.
-device::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal, int cols) {
+device::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal, int cols, const char* before) {
   terminal::KeyDecoder scratch;
   terminal::KeyDecoder& keys = inputIsTerminal ? TheKeys.Decoder() : scratch;
-  device::Answers answers = device::QueryTerminal(keys, QueryTimeoutMs, outputIsTerminal, inputIsTerminal);
+  device::Answers answers =
+      device::QueryTerminal(keys, QueryTimeoutMs, outputIsTerminal, inputIsTerminal, before);
   if (answers.cursorKnown && cols > 2 && answers.col == cols - 1) {
     device::SettleLastColumn(keys, QueryTimeoutMs, cols, &answers);
   }
@@ -94,19 +95,26 @@ void DriveTerminal(bool inputIsTerminal, bool outputIsTerminal) {
     options.interruptCharacter = special.interrupt;
     TheKeys.Start(STDIN_FILENO, options, true);
   }
+  // The modes go out with the start-up queries, in one write.
+  char modes[device::BeforeQueryMax] = {};
+  size_t length = 0;
+  const auto setMode = [&](const char* on, const char* off) {
+    if (!restore::KeepMode(on, off)) return;
+    for (const char* b = on; b != nullptr && *b != '\0' && length + 1 < sizeof modes; ++b) modes[length++] = *b;
+  };
   // Alt as an ESC prefix, and the keypad in application mode, where it
   // tells keypad Enter and slash from the main keys.
-  restore::SetMode(terminal::seq::MetaSendsEscape, terminal::seq::MetaSendsEscapeOff);
-  restore::SetMode(terminal::seq::KeypadApplication, terminal::seq::KeypadNumeric);
+  setMode(terminal::seq::MetaSendsEscape, terminal::seq::MetaSendsEscapeOff);
+  setMode(terminal::seq::KeypadApplication, terminal::seq::KeypadNumeric);
   if (outputIsTerminal) {
-    restore::SetMode(nullptr, terminal::seq::DefaultColours);
+    setMode(nullptr, terminal::seq::DefaultColours);
     // Autowrap on, as the drawing takes it (it is the terminals' default).
-    restore::SetMode(terminal::seq::AutowrapOn, nullptr);
+    setMode(terminal::seq::AutowrapOn, nullptr);
   }
   // The cursor is asked of the terminal the output is drawn on.
   const bool askCursor = outputIsTerminal && device::IsTerminalHandle(STDOUT_FILENO);
   const device::Size size = device::WindowSize();
-  const device::Answers answers = AskTerminal(inputIsTerminal, askCursor, size.cols);
+  const device::Answers answers = AskTerminal(inputIsTerminal, askCursor, size.cols, modes);
   // Key releases, left and right modifiers and the keypad apart from the
   // cursor block, where the terminal can report them.
   if (inputIsTerminal && answers.keyboardProtocol) {

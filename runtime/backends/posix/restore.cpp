@@ -119,10 +119,14 @@ void BlockKeySignals() {
 
 }  // namespace
 
-void SetMode(const char* on, const char* off) {
-  if (Terminal.modeCount == TerminalDevice::MaxModes || Terminal.outputFd < 0) return;
+bool KeepMode(const char* on, const char* off) {
+  if (Terminal.modeCount == TerminalDevice::MaxModes || Terminal.outputFd < 0) return false;
   Terminal.modes[Terminal.modeCount++] = TerminalDevice::Mode{on, off};
-  if (on != nullptr) device::WriteAll(Terminal.outputFd, on, std::strlen(on));
+  return true;
+}
+
+void SetMode(const char* on, const char* off) {
+  if (KeepMode(on, off) && on != nullptr) device::WriteAll(Terminal.outputFd, on, std::strlen(on));
 }
 
 bool SetTermios(const termios& original, const termios& raw) {

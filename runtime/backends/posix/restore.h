@@ -21,6 +21,10 @@ inline constexpr int AnswerWaitMs = 1000;
 // Sends `on` now (and again after a stop); `off` is sent on restore.
 // Either may be nullptr.  The strings must live for the whole run.
 void SetMode(const char* on, const char* off);
+// The same, for a caller that sends `on` itself, with other bytes of its
+// own: true when the mode is kept (and `on` is then to be sent), false
+// when nothing is sent to the terminal.
+bool KeepMode(const char* on, const char* off);
 
 // Applies `raw` to the device, keeping `original` for the restore.
 bool SetTermios(const termios& original, const termios& raw);

@@ -140,7 +140,7 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
 
 // Sends the queries (the cursor's, when asked, and DA1 last) and reads
 // their answers until DA1's has come or the time is up.
-void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
+void Ask(Questions& query, const char* text, size_t length, bool askCursor, int timeoutMs) {
   // Noted before they are sent: an answer may come before the write returns.
   // (The keyboard flags' answer is always a reply; left out of the order,
   // it closes no cursor query whose answer a terminal may send after it.)
@@ -148,7 +148,7 @@ void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
   query.keys->NoteQuerySent(terminal::Query::DeviceAttributes);
   // Due from now on, should the program end while it waits.
   Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
-  if (WriteAll(Terminal.outputFd, text, std::strlen(text)) == 0) {
+  if (WriteAll(Terminal.outputFd, text, length) == 0) {
     ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
   }
   // What has not come yet stays due, however late it comes.
@@ -160,25 +160,40 @@ void Ask(Questions& query, const char* text, bool askCursor, int timeoutMs) {
 
 }  // namespace
 
-Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard) {
+Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard,
+                      const char* before) {
   Questions query{&keys, {}};
-  if (!CanAsk() || (!askCursor && !askKeyboard)) return query.answers;
-  const char* text = askCursor && askKeyboard ? terminal::seq::CursorAndKeyboardQuery
-                     : askCursor              ? terminal::seq::CursorOnlyQuery
-                                              : terminal::seq::KeyboardOnlyQuery;
+  // The bytes before the queries and the queries, in one write: a terminal
+  // (and whatever reads its output) takes them in one go.
+  char text[BeforeQueryMax + 32];
+  size_t length = 0;
+  for (const char* b = before; *b != '\0' && length < BeforeQueryMax; ++b) text[length++] = *b;
+  const auto sendBefore = [&] {
+    if (length > 0 && Terminal.outputFd >= 0) WriteAll(Terminal.outputFd, text, length);
+  };
+  if (!CanAsk() || (!askCursor && !askKeyboard)) {
+    sendBefore();
+    return query.answers;
+  }
+  const char* queries = askCursor && askKeyboard ? terminal::seq::CursorAndKeyboardQuery
+                        : askCursor              ? terminal::seq::CursorOnlyQuery
+                                                 : terminal::seq::KeyboardOnlyQuery;
   // Where input cannot be waited for (no descriptor may be polled), the
   // answers could not be read in time: nothing is asked.
   if (WaitReadable(Terminal.answerFd, 0) == Readiness::Failed) {
     Terminal.answerFd = -1;
+    sendBefore();
     return query.answers;
   }
-  Ask(query, text, askCursor, timeoutMs);
+  for (const char* q = queries; *q != '\0' && length < sizeof text; ++q) text[length++] = *q;
+  Ask(query, text, length, askCursor, timeoutMs);
   return query.answers;
 }
 
 void SettleLastColumn(terminal::KeyDecoder& keys, int timeoutMs, int cols, Answers* answers) {
   Questions query{&keys, {}};
-  Ask(query, terminal::seq::BlankThenCursorQuery, true, timeoutMs);
+  Ask(query, terminal::seq::BlankThenCursorQuery, std::strlen(terminal::seq::BlankThenCursorQuery), true,
+      timeoutMs);
   const Answers& after = query.answers;
   if (!after.cursorKnown) {
     answers->cursorKnown = false;

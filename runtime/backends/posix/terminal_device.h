@@ -110,8 +110,12 @@ struct Answers {
 // flags (askKeyboard), then DA1, and waits up to timeoutMs for the answers
 // (all of them: it returns early only when DA1's has come).  Nothing is
 // asked where the answers cannot be read.  Bytes that come meanwhile are
-// keys: they go into `keys` in order.
-Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard);
+// keys: they go into `keys` in order.  `before` (at most BeforeQueryMax
+// bytes) goes out ahead of the queries in the same write, or alone when
+// nothing is asked.
+inline constexpr int BeforeQueryMax = 64;
+Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard,
+                      const char* before);
 
 // A cursor answered in the last column (of `cols`) may stand there, or wait
 // to wrap after a row filled to its end: xterm answers both the same.  A
