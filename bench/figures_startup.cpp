@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "figures.h"
+#include "process_times.h"
 #include "pty_session.h"
 #include "stats.h"
 
@@ -22,6 +23,7 @@ constexpr Prompting kPrograms[] = {
 
 struct Run {
   double seconds = -1;
+  double cpuSeconds = 0;  // on a processor, user and system, up to the prompt
   double maxRssKiB = 0;
 };
 
@@ -33,6 +35,7 @@ Run TimeToPrompt(const std::vector<std::string>& argv, const std::string& prompt
   const auto start = Clock::now();
   if (!session.Spawn(argv, ChildEnvironment())) return run;
   const auto seen = session.WaitFor([&] { return session.Scan().TailEndsWith(prompt); });
+  run.cpuSeconds = CpuSeconds(session.Pid());
   session.Kill();
   if (seen != Clock::time_point{}) run.seconds = std::chrono::duration<double>(seen - start).count();
   run.maxRssKiB = session.PeakRssKiB();
@@ -63,10 +66,11 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
       TimeToPrompt({path}, p.prompt);
       TimeToPrompt({reference, p.prompt, "--ask"}, p.prompt);
     }
-    std::vector<double> ratios, programAll, referenceAll, programRss;
+    std::vector<double> ratios, cpuRatios, programAll, referenceAll, programCpu, referenceCpu,
+        programRss;
     bool failed = false;
     for (int r = 0; r < rounds && !failed; ++r) {
-      std::vector<double> program, ref;
+      std::vector<double> program, ref, programCpuRound, refCpuRound;
       for (int i = 0; i < perRound; ++i) {
         Run a = TimeToPrompt({path}, p.prompt);
         Run b = TimeToPrompt({reference, p.prompt, "--ask"}, p.prompt);
@@ -76,11 +80,16 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
         }
         program.push_back(a.seconds);
         ref.push_back(b.seconds);
+        programCpuRound.push_back(a.cpuSeconds);
+        refCpuRound.push_back(b.cpuSeconds);
         programRss.push_back(a.maxRssKiB);
         referenceRss.push_back(b.maxRssKiB);
       }
       if (failed) break;
       ratios.push_back(Median(program) / Median(ref));
+      cpuRatios.push_back(Median(programCpuRound) / Median(refCpuRound));
+      programCpu.insert(programCpu.end(), programCpuRound.begin(), programCpuRound.end());
+      referenceCpu.insert(referenceCpu.end(), refCpuRound.begin(), refCpuRound.end());
       programAll.insert(programAll.end(), program.begin(), program.end());
       referenceAll.insert(referenceAll.end(), ref.begin(), ref.end());
     }
@@ -94,9 +103,12 @@ std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
     row.min = Min(ratios);
     row.max = Max(ratios);
     row.pass = row.median <= 1.05;
-    char detail[160];
-    snprintf(detail, sizeof detail, "%.0f us vs %.0f us (static C, same queries); max RSS at the prompt %.0f KiB",
-             Median(programAll) * 1e6, Median(referenceAll) * 1e6, Median(programRss));
+    char detail[240];
+    snprintf(detail, sizeof detail,
+             "%.0f us vs %.0f us (static C, same queries); on a processor %.0f us vs %.0f us "
+             "(%.2f x); max RSS at the prompt %.0f KiB",
+             Median(programAll) * 1e6, Median(referenceAll) * 1e6, Median(programCpu) * 1e6,
+             Median(referenceCpu) * 1e6, Median(cpuRatios), Median(programRss));
     row.detail = detail;
     rows.push_back(row);
   }

@@ -90,8 +90,8 @@ double QuietPass(TmuxSession& tmux) {
 }  // namespace
 
 std::vector<Row> MeasureTmux(const Config& config) {
-  const int rounds = config.quick ? 2 : 11;
-  const int passes = config.quick ? 2 : 7;
+  const int rounds = config.quick ? 2 : 7;
+  const int passes = config.quick ? 2 : 11;
   Row time, server;
   time.figure = "tmux end to end, C stdio";
   time.target = "<= 1.05 x, each <= 1.20 x";
