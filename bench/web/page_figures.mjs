@@ -1,7 +1,8 @@
 // Figures of the programs' web page in Debian's headless chromium, for
 // BENCHMARKS.md: the first prompt after navigation, a key to the cell in
 // the DOM, naturals 32767 to the last frame (with the layouts it costs),
-// and the bytes the page loads.  Each timing is interleaved with a
+// and the bytes the page loads, and the page's bounds for three of them.
+// Each timing is interleaved with a
 // reference measured in the same run; the ratio of the medians is the
 // figure to compare across runs of a shared machine.  Run after the wasm
 // build:
@@ -159,6 +160,16 @@ try {
   for (const entry of loaded) {
     console.log(`  ${entry.name.padEnd(28)} ${String(entry.bytes).padStart(7)} ${String(entry.gzip).padStart(7)}`);
   }
+
+  // The page's bounds: the first prompt at most 1.2 x the page alone's load
+  // event, a key in the DOM in at most 0.3 ms (median), one program's page
+  // at most 150,000 bytes as loaded.
+  const within = (value, bound) => (value <= bound ? 'within' : 'OVER');
+  const promptRatio = median(prompts) / median(alone);
+  console.log(`bounds: first prompt ${promptRatio.toFixed(2)} x the page alone (at most 1.2, ` +
+              `${within(promptRatio, 1.2)}); key to DOM ${ms(median(keys))} (at most 0.3 ms, ` +
+              `${within(median(keys), 0.3)}); one program's page ${total} bytes (at most 150000, ` +
+              `${within(total, 150000)})`);
 } finally {
   await session.close();
 }
