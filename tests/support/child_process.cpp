@@ -30,9 +30,10 @@ struct ExecArgs {
   ExecArgs(const std::vector<std::string>& args, const std::vector<std::string>& additions) {
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string setting = *entry;
-      const std::string name = setting.substr(0, setting.find('=') + 1);
+      const size_t equals = setting.find('=');
+      const std::string name = setting.substr(0, equals == std::string::npos ? 0 : equals + 1);
       bool replaced = false;
-      for (const std::string& addition : additions) replaced = replaced || addition.rfind(name, 0) == 0;
+      for (const std::string& addition : additions) replaced = replaced || (!name.empty() && addition.rfind(name, 0) == 0);
       if (!replaced) environment.push_back(setting);
     }
     environment.insert(environment.end(), additions.begin(), additions.end());
