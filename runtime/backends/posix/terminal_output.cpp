@@ -71,6 +71,11 @@ KEY_PATH_DATA constinit TerminalOutput TheTerminalOutput;
 void InstallTerminalOutput(TerminalOutput* terminal) { InstallConsoleBackends(terminal, nullptr); }
 
 KEY_PATH void SendHeldBytesIfDue() {
+  // Back from a stop while the program draws without waiting for keys.
+  if (Terminal.resumed != 0) {
+    SendDrawing();
+    return;
+  }
   if (TheTerminalScreen.HoldDue(CoarseNowMs())) TheTerminalScreen.SendWhileDrawing();
 }
 

@@ -145,6 +145,22 @@ TEST(TerminalRestore, BackFromAStopTheDialogueGoesOnWithItsScreenDrawnAgain) {
   }
 }
 
+TEST(TerminalRestore, BackFromAStopWhileDrawingTheScreenIsDrawnAgainAtOnce) {
+  // A program that draws for ever and never waits for a key.
+  PtyScreen screen;
+  ASSERT_TRUE(screen.Start(TestBinPath("drawing_probe"))) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("drawing"));
+  screen.Kill(SIGTSTP);
+  ASSERT_TRUE(screen.WaitFor([&] { return screen.Stopped(); }));
+  screen.WriteAsShell("\x1b[H\x1b[7mthe shell\r\n\r\n$ fg\r\n");
+  screen.Settle(50ms);
+  ASSERT_EQ(screen.Row(0), "the shell");
+  screen.Kill(SIGCONT);
+  EXPECT_TRUE(screen.WaitFor([&] { return screen.Row(0) == "drawing" && !screen.CellAt(0, 0).reverse; }))
+      << screen.Text();
+  EXPECT_EQ(screen.Row(3), "");
+}
+
 TEST(TerminalRestore, AnswersThatComeLateAreTakenBeforeTheTerminalIsGivenBack) {
   // A terminal whose DA1 answers come 100 ms after the query: those of
   // start-up and of the exit's drain must both be read while the echo is
