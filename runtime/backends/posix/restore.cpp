@@ -66,7 +66,8 @@ void DropWhatHasCome() {
 // DA1 answer among them that no query is due for shows a terminal that
 // answers twice.  A bounded number of reads that do not wait.
 void TakeWhatIsThere() {
-  for (int reads = 0; reads < 16 && device::WaitReadable(Terminal.answerFd, 0) == device::Readiness::Readable; ++reads) {
+  for (int reads = 0; reads < 16; ++reads) {
+    if (device::WaitReadable(Terminal.answerFd, 0) != device::Readiness::Readable) return;
     char bytes[64];
     const long got = device::ReadOnce(Terminal.answerFd, bytes, sizeof bytes);
     if (got <= 0) return;
@@ -100,7 +101,8 @@ void DrainAnswers(int32_t waitMs) {
   const uint32_t end = NowMs() + static_cast<uint32_t>(waitMs);
   if (!device::ReadUntil(Terminal.answerFd, waitMs, TakeDueAnswers, nullptr)) return;
   const int32_t left = MsUntil(end);
-  const uint32_t tailEnd = NowMs() + static_cast<uint32_t>(left < static_cast<int32_t>(AnswerTailMs) ? left : AnswerTailMs);
+  const int32_t tail = left < static_cast<int32_t>(AnswerTailMs) ? left : static_cast<int32_t>(AnswerTailMs);
+  const uint32_t tailEnd = NowMs() + static_cast<uint32_t>(tail);
   while (MsUntil(tailEnd) > 0) {
     const int32_t quiet = MsUntil(tailEnd) < AnswerQuietMs ? MsUntil(tailEnd) : AnswerQuietMs;
     if (quiet <= 0 || !device::ReadUntil(Terminal.answerFd, quiet, AnyBytes, nullptr)) break;
