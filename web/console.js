@@ -226,6 +226,9 @@ function onKey(event) {
   }
   if (event.type === 'keydown' && pastes(event)) {
     pasteKeysDown.add(event.code);
+    // The paste goes to the page's own editable element in the console:
+    // firefox and WebKitGTK paste nothing for Shift+Insert elsewhere.
+    softKeyboard.focus();
     return;
   }
   if (event.type === 'keyup' && pasteKeysDown.delete(event.code)) return;
@@ -250,7 +253,10 @@ function onKey(event) {
 
 consoleElement.addEventListener('keydown', onKey);
 consoleElement.addEventListener('keyup', onKey);
-consoleElement.addEventListener('paste', (event) => {
+// Firefox sends the paste of Ctrl+V on an element that is not editable to
+// the body: a paste is the console's while the console has the focus.
+document.addEventListener('paste', (event) => {
+  if (!consoleElement.contains(event.target) && document.activeElement !== consoleElement) return;
   event.preventDefault();
   if (event.clipboardData) paste(event.clipboardData.getData('text/plain'));
 });
