@@ -55,20 +55,23 @@ describe('pastes and the live region', {skip: skip || false}, () => {
     }
   });
 
-  test('Ctrl+V and Shift+Insert paste the clipboard; the program never sees the keys', {skip: noClipboard || false}, async () => {
-    const page = await ConsolePage.open(session, 'perimeter');
-    try {
-      await page.setClipboard('5 3\n');
-      await page.press('KeyV', 'ControlLeft');
-      assert.deepEqual((await page.screen()).slice(0, 2), ['Enter width =  5 3', 'Enter height =  Perimeter = 16']);
-      await page.press('Space');
-      await page.setClipboard('8');
-      await page.press('Insert', 'ShiftLeft');
-      assert.equal((await page.screen())[2], 'Enter width =  8');
-    } finally {
-      await page.close();
-    }
-  });
+  for (const [code, modifier, needs] of [['KeyV', 'ControlLeft', 'clipboard'], ['Insert', 'ShiftLeft', 'shiftInsertPaste']]) {
+    test(`${modifier}+${code} pastes the clipboard; the program never sees the keys`,
+         {skip: noClipboard || unlessAble(needs) || false}, async () => {
+      const page = await ConsolePage.open(session, 'perimeter');
+      try {
+        await page.setClipboard('5 3\n');
+        await page.press(code, modifier);
+        assert.deepEqual((await page.screen()).slice(0, 2), ['Enter width =  5 3', 'Enter height =  Perimeter = 16']);
+        await page.press('Space');
+        await page.setClipboard('8');
+        await page.press(code, modifier);
+        assert.equal((await page.screen())[2], 'Enter width =  8');
+      } finally {
+        await page.close();
+      }
+    });
+  }
 
   test('the live region holds the finished lines, each once, and not the line being typed', async () => {
     const page = await ConsolePage.open(session, 'perimeter');

@@ -33,7 +33,10 @@ const Abilities = {
   // compositions (CDP's Input.insertText, Input.imeSetComposition).
   inputMethod: {engines: ['chromium'], what: 'text as an on-screen keyboard or an input method inserts it'},
   // Text put on the browser's clipboard for Ctrl+V to paste.
-  clipboard: {engines: ['chromium'], what: "text on the browser's clipboard"},
+  clipboard: {engines: ['chromium', 'firefox', 'webkit'], what: "text on the browser's clipboard"},
+  // Shift+Insert as the paste it is in a text field: WebKitWebDriver's keys
+  // paste nothing for it, even in a textarea, where its Ctrl+V pastes.
+  shiftInsertPaste: {engines: ['chromium', 'firefox'], what: 'Shift+Insert as a paste (even in a textarea it pastes nothing)'},
 };
 
 // The reason a case skips in this engine when it needs an ability the

@@ -107,6 +107,32 @@ function keyActions(sequence) {
   return actions;
 }
 
+// Puts text on the clipboard as a user's copy does, where a page's script
+// may not copy by itself: a scratch element of the page selected, Ctrl+C
+// (which the page leaves to the browser while there is a selection), and
+// the copy event's data set to the text.
+async function copyToClipboard(page, text) {
+  await page.evaluate((clipboardText) => {
+    const scratch = document.createElement('span');
+    scratch.id = 'harness-copy';
+    scratch.textContent = 'copy';
+    document.body.append(scratch);
+    const range = document.createRange();
+    range.selectNodeContents(scratch);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    document.addEventListener('copy', (event) => {
+      event.clipboardData.setData('text/plain', clipboardText);
+      event.preventDefault();
+    }, {once: true, capture: true});
+  }, text);
+  await page.keys([['down', 'ControlLeft'], ['down', 'KeyC'], ['up', 'KeyC'], ['up', 'ControlLeft']]);
+  await page.evaluate(() => {
+    getSelection().removeAllRanges();
+    document.getElementById('harness-copy').remove();
+  });
+}
+
 // ---- puppeteer-core: chromium and firefox ---------------------------------------
 
 class PuppeteerPage {
@@ -176,8 +202,10 @@ class PuppeteerPage {
     return this.cdpSend('Input.dispatchKeyEvent', {type, key, code: '', windowsVirtualKeyCode: keyCode});
   }
   tap(selector) { return this.page.tap(selector); }
-  // A copy made by the page puts the text on the clipboard.
+  // A copy made by the page puts the text on the clipboard (firefox: the
+  // user's copy, see copyToClipboard).
   setClipboard(text) {
+    if (this.engine === 'firefox') return copyToClipboard(this, text);
     return this.page.evaluate((clipboardText) => {
       document.addEventListener('copy', (event) => {
         event.clipboardData.setData('text/plain', clipboardText);
@@ -327,6 +355,8 @@ class WebDriverPage {
                                    height: height + outerHeight - innerHeight});
     }
   }
+
+  setClipboard(text) { return copyToClipboard(this, text); }
 
   async close() {
     await this.session();
