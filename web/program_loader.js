@@ -8,22 +8,19 @@
 
 const programs = new Map();  // name: the promise of {factory, code}
 
-// Loads a script; registered(): whether what it defines is there already
-// (a script the page's head started loading may have run).
+// Loads a script, unless what it defines is there already (registered()):
+// the page's head may have loaded it before the page was parsed.
 function loadScript(src, registered = () => false) {
   return new Promise((resolve, reject) => {
     if (registered()) {
       resolve();
       return;
     }
-    const started = [...document.scripts].find((script) => script.getAttribute('src') === src);
-    const script = started || document.createElement('script');
-    script.addEventListener('load', () => resolve());
-    script.addEventListener('error', () => reject(new Error(`${src} could not be loaded`)));
-    if (!started) {
-      script.src = src;
-      document.head.append(script);
-    }
+    const script = document.createElement('script');
+    script.src = src;
+    script.onload = () => resolve();
+    script.onerror = () => reject(new Error(`${src} could not be loaded`));
+    document.head.append(script);
   });
 }
 
@@ -41,17 +38,19 @@ async function codeBytes(name) {
     delete self.consoleProgramCode[name];
     return bytesOfBase64(code);
   }
-  const early = self.consoleEarlyCode;
-  if (early && early.name === name) {
-    self.consoleEarlyCode = null;
-    return new Uint8Array(await early.bytes);
-  }
   const response = await fetch(`programs/${name}.wasm`);
   if (!response.ok) throw new Error(`programs/${name}.wasm could not be loaded (${response.status})`);
   return new Uint8Array(await response.arrayBuffer());
 }
 
 async function compiledCode(name) {
+  // The code the page's head fetched and compiled, when it is this program's.
+  const early = self.consoleEarlyCode;
+  if (early && early.name === name) {
+    self.consoleEarlyCode = null;
+    const [bytes, code] = await Promise.all([early.bytes, early.code]);
+    return {bytes: new Uint8Array(bytes), code};
+  }
   const bytes = await codeBytes(name);
   return {bytes, code: await WebAssembly.compile(bytes)};
 }
