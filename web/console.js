@@ -353,8 +353,11 @@ async function start(name) {
   thisRun.module = module;
   stats.state = 'running';
   setStatus(`${name} is running.`);
-  consoleElement.focus();
-  const outcome = await module.start();
+  // The program runs to its first wait (and the page draws) before the
+  // focus, which lays the page out.
+  const running = module.start();
+  if (!thisRun.ended) consoleElement.focus();
+  const outcome = await running;
   if ('exitCode' in outcome) {
     ended(thisRun, `${name} ended with exit code ${outcome.exitCode}.`, outcome.exitCode);
   } else {

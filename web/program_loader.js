@@ -82,9 +82,18 @@ export async function createProgram(name, options) {
     factory({
       ...options,
       wasmBinary: bytes,
+      // At once where the engine lets a page (a small module, on the main
+      // thread), so that the program starts in the same task.
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(code, imports).then((instance) => receive(instance, code), reject);
-        return {};
+        let instance;
+        try {
+          instance = new WebAssembly.Instance(code, imports);
+        } catch {
+          WebAssembly.instantiate(code, imports).then((made) => receive(made, code), reject);
+          return {};
+        }
+        receive(instance, code);
+        return instance.exports;
       },
     }).then(resolve, reject);
   });
