@@ -1,9 +1,13 @@
 // Each program's dialogue in the page, as a user types it.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {ConsolePage, skipReason, startBrowser} from './support/browser.js';
+import {existsSync} from 'node:fs';
+import {ConsolePage, Site, skipReason, startBrowser} from './support/browser.js';
 
 const skip = skipReason();
+// The console's font as the build made it: its glyphs as WOFF2, or the whole
+// font where Debian's fonttools were missing.
+const ConsoleFont = existsSync(`${Site}/console.woff2`) ? 'console.woff2' : 'DejaVuSansMono.ttf';
 if (skip) console.log(skip);
 
 describe('the programs in the page', {skip: skip || false}, () => {
@@ -57,7 +61,7 @@ describe('the programs in the page', {skip: skip || false}, () => {
                 loaded: loaded.map((name) => name.replace(/^.*\//, ''))};
       });
       assert.deepEqual(looks, {color: 'rgb(170, 170, 170)', background: 'rgb(0, 0, 0)', family: 'Console',
-                               face: 'loaded', loaded: ['console.woff2']});
+                               face: 'loaded', loaded: [ConsoleFont]});
     } finally {
       await page.close();
     }
