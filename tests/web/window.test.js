@@ -4,7 +4,7 @@
 // console's visible box, by the geometry the browser laid out.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {ConsolePage, skipReason, startBrowser} from './support/browser.js';
+import {ConsolePage, skipReason, startBrowser, unlessNarrow} from './support/browser.js';
 
 const skip = skipReason();
 if (skip) console.log(skip);
@@ -54,7 +54,8 @@ describe('the console in any window', {skip: skip || false}, () => {
   after(async () => { await session?.close(); });
 
   for (const [width, height] of [[320, 480], [1280, 900], [3840, 2160]]) {
-    test(`${width} x ${height}: every cell in view, column 80 beside the scrollbar, no sideways scrolling`, async () => {
+    test(`${width} x ${height}: every cell in view, column 80 beside the scrollbar, no sideways scrolling`,
+         {skip: unlessNarrow(width)}, async () => {
       const page = await ConsolePage.open(session, 'naturals');
       try {
         await page.viewport(width, height);

@@ -39,6 +39,17 @@ const Abilities = {
   shiftInsertPaste: {engines: ['chromium', 'firefox'], what: 'Shift+Insert as a paste (even in a textarea it pastes nothing)'},
 };
 
+// The narrowest page an engine's window can show: MiniBrowser's window is
+// no narrower than its toolbar (447 px with WebKitGTK 2.50's).
+const NarrowestPage = {chromium: 0, firefox: 0, webkit: 447};
+
+// The reason a case skips in this engine when its page cannot be this
+// narrow, or false.
+export function unlessNarrow(width) {
+  return width >= NarrowestPage[Engine] ? false
+      : `${Engine}'s window is at least ${NarrowestPage[Engine]} px wide, so no page of ${width} px`;
+}
+
 // The reason a case skips in this engine when it needs an ability the
 // engine's driver lacks, or false.
 export function unlessAble(ability) {

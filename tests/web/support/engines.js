@@ -344,16 +344,23 @@ class WebDriverPage {
   }
   async url() { return (await this.session()).currentUrl(); }
 
-  // The window's outer size that gives this inner size.
+  // The window's outer size that gives this inner size, asked for until the
+  // page sees it: the window changes size a while after the driver answers.
   async viewport(width, height) {
     const session = await this.session();
-    for (let attempt = 0; attempt < 3; ++attempt) {
+    let asked = null;
+    for (let attempt = 0; attempt < 250; ++attempt) {
       const [innerWidth, innerHeight, outerWidth, outerHeight] = await session.execute(
           () => [window.innerWidth, window.innerHeight, window.outerWidth, window.outerHeight]);
       if (innerWidth === width && innerHeight === height) return;
-      await session.setWindowRect({width: width + outerWidth - innerWidth,
-                                   height: height + outerHeight - innerHeight});
+      const wanted = {width: width + outerWidth - innerWidth, height: height + outerHeight - innerHeight};
+      if (!asked || asked.width !== wanted.width || asked.height !== wanted.height) {
+        await session.setWindowRect(wanted);
+        asked = wanted;
+      }
+      await sleep(20);
     }
+    throw new Error(`the window did not take an inner size of ${width} x ${height}`);
   }
 
   setClipboard(text) { return copyToClipboard(this, text); }
