@@ -38,9 +38,7 @@ describe('the page on a phone and a tablet', {skip: skip || false}, () => {
         // (as keyCode 229 and an input event: the Android way) and Enter (a
         // key by name, with no physical key).
         await page.insertText('57');
-        await page.softKey('keyDown', 'Unidentified', 229);
-        await page.evaluate(() => document.getElementById('console').shadowRoot.querySelector('textarea')
-            .dispatchEvent(new InputEvent('beforeinput', {inputType: 'deleteContentBackward', cancelable: true})));
+        await page.softKey('rawKeyDown', 'Unidentified', 229, ['deleteBackward']);
         await page.softKey('keyUp', 'Unidentified', 229);
         await page.settled();
         assert.equal(await line(), 'Enter width =  5');

@@ -190,10 +190,11 @@ export class ConsolePage {
 
   // What an on-screen keyboard sends, where unlessAble('inputMethod') is
   // false: text inserted, a composition of text and its commit, and a key
-  // by name alone with no physical key (code '') and its keyCode.
+  // by name alone with no physical key (code '') and its keyCode, with the
+  // editing commands it makes the browser carry out ('deleteBackward').
   insertText(text) { return this.driver.insertText(text); }
   compose(text) { return this.driver.compose(text); }
-  softKey(type, key, keyCode) { return this.driver.softKey(type, key, keyCode); }
+  softKey(type, key, keyCode, commands = undefined) { return this.driver.softKey(type, key, keyCode, commands); }
 
   // A tap on an element, where unlessAble('touch') is false.
   tap(selector) { return this.driver.tap(selector); }

@@ -198,8 +198,8 @@ class PuppeteerPage {
     }
     await this.cdpSend('Input.insertText', {text});
   }
-  softKey(type, key, keyCode) {
-    return this.cdpSend('Input.dispatchKeyEvent', {type, key, code: '', windowsVirtualKeyCode: keyCode});
+  softKey(type, key, keyCode, commands) {
+    return this.cdpSend('Input.dispatchKeyEvent', {type, key, code: '', windowsVirtualKeyCode: keyCode, commands});
   }
   tap(selector) { return this.page.tap(selector); }
   // A copy made by the page puts the text on the clipboard (firefox: the
