@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "core/console_backend.h"
@@ -18,6 +19,9 @@ namespace {
 // bytes, and no larger than a terminal or pipe that says so surely takes
 // without blocking.
 constexpr size_t LeavingChunk = 256;
+// Where the system refuses to wait for a descriptor (no descriptor may be
+// polled), a full one is tried again after this long.
+constexpr long RetryWithoutPollNs = 1000000;
 
 // Set at the first failure of the console's output: what is written
 // afterwards (the exit's own flush) is dropped without a word.
@@ -74,6 +78,13 @@ KEY_PATH int WriteAll(int fd, const char* bytes, size_t count, size_t* written) 
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       // Someone else made the descriptor non-blocking: no byte is dropped.
       error = WaitWritable(fd);
+      if (error != 0 && error != ETIMEDOUT) {
+        // The wait itself was refused: a short sleep stands in for it (on
+        // the way out the deadline is still looked at before the retry).
+        const timespec pause{0, RetryWithoutPollNs};
+        nanosleep(&pause, nullptr);
+        error = 0;
+      }
     } else if (errno != EINTR) {
       error = errno;
     }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,24 +21,38 @@ using platform::posix::Terminal;
 using platform::posix::device::WriteAll;
 
 TEST(DeviceWrite, ANonBlockingDescriptorIsWaitedForAndNothingIsDropped) {
-  Pipe p;
-  fcntl(p.write, F_SETFL, fcntl(p.write, F_GETFL) | O_NONBLOCK);
-  std::string bytes(1 << 20, 'x');
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
-  std::string got;
-  std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a stalled reader
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(p.read, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
-  });
-  size_t written = 0;
-  EXPECT_EQ(WriteAll(p.write, bytes.data(), bytes.size(), &written), 0);
-  EXPECT_EQ(written, bytes.size());
-  close(p.write);
-  p.write = -1;
-  reader.join();
-  EXPECT_TRUE(got == bytes);
+  // Also where the wait is refused: with no descriptor allowed open
+  // (ulimit -n 0), poll fails, and the write is tried again after a sleep.
+  for (const bool pollRefused : {false, true}) {
+    SCOPED_TRACE(pollRefused ? "poll refused" : "poll");
+    Pipe p;
+    fcntl(p.write, F_SETFL, fcntl(p.write, F_GETFL) | O_NONBLOCK);
+    std::string bytes(1 << 20, 'x');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    std::string got;
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a stalled reader
+      char buffer[65536];
+      ssize_t n;
+      while ((n = read(p.read, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    });
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (pollRefused) {
+      rlimit none = files;
+      none.rlim_cur = 0;
+      EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    }
+    size_t written = 0;
+    const int error = WriteAll(p.write, bytes.data(), bytes.size(), &written);
+    setrlimit(RLIMIT_NOFILE, &files);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(written, bytes.size());
+    close(p.write);
+    p.write = -1;
+    reader.join();
+    EXPECT_TRUE(got == bytes);
+  }
 }
 
 TEST(DeviceWrite, OnTheWayOutADescriptorThatTakesNothingIsGivenUp) {
