@@ -315,8 +315,25 @@ void PtyScreen::FeedEmulator(std::string_view bytes) {
   answerQueries_ = answer;
 }
 
+// The program's output may fill the terminal while it is stopped: the
+// write does not wait for room but reads the terminal's output meanwhile,
+// as the terminal would, so that it never blocks the harness for good.
 void PtyScreen::WriteAsShell(std::string_view bytes) {
-  if (slave_ >= 0) WriteAll(slave_, bytes.data(), bytes.size());
+  if (slave_ < 0) return;
+  const int flags = fcntl(slave_, F_GETFL);
+  fcntl(slave_, F_SETFL, flags | O_NONBLOCK);
+  size_t done = 0;
+  for (const auto end = Clock::now() + 5s; done < bytes.size() && Clock::now() < end;) {
+    const ssize_t n = write(slave_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      break;
+    } else {
+      Pump(10);
+    }
+  }
+  fcntl(slave_, F_SETFL, flags);
 }
 
 // Counts the child's queries and follows its private modes.  Sequences may
