@@ -533,10 +533,19 @@ void PtyScreen::CloseStdout() {
   stdoutPipe_ = -1;
 }
 
+// In canonical mode (as a program leaves the terminal) the queue's count is
+// of whole lines only, and an answer has no line end: it is counted with
+// canonical mode off for the moment, the terminal's modes then as before.
 int PtyScreen::PendingInput() const {
+  termios modes{};
+  if (slave_ < 0 || tcgetattr(slave_, &modes) != 0) return -1;
+  termios counting = modes;
+  counting.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  if ((modes.c_lflag & ICANON) != 0) tcsetattr(slave_, TCSANOW, &counting);
   int queued = 0;
-  if (slave_ < 0 || ioctl(slave_, FIONREAD, &queued) != 0) return -1;
-  return queued;
+  const bool counted = ioctl(slave_, FIONREAD, &queued) == 0;
+  if ((modes.c_lflag & ICANON) != 0) tcsetattr(slave_, TCSANOW, &modes);
+  return counted ? queued : -1;
 }
 
 void PtyScreen::Settle(Millis quiet, Millis deadline) {
