@@ -125,6 +125,27 @@ describe('keys in the page', {skip: skip || false}, () => {
     }
   });
 
+  // Characters typed on a real layout's keys: [layout, character, what the
+  // echo shows].  The key that layout gives the character is the event's
+  // code (é: Digit2 in French, š: Digit3 in Czech, € KeyE in German, where
+  // it is AltGr's: the driver sends the key with its character, no AltGr).
+  const onLayouts = [['fr', '\u00E9', '\u00E9'], ['cz', '\u0161', '\u0161'], ['pl', '\u0142', '?'],
+                     ['de', '\u20AC', '\u20AC']];
+  test('characters typed on the keys of other layouts arrive in 1252', {skip: unlessAble('keyboardLayouts')}, async () => {
+    const page = await ConsolePage.open(session, 'perimeter');
+    try {
+      for (const [layout, typed, shown] of onLayouts) {
+        await session.keyboardLayout(layout);
+        await page.type(typed);
+        assert.equal((await page.screen())[0], `Enter width =  ${shown}`, `${typed} on ${layout}`);
+        await page.press('Backspace');
+      }
+    } finally {
+      await session.keyboardLayout('us');
+      await page.close();
+    }
+  });
+
   // A key pressed at the pause: what the next width line then starts with
   // (the key's second byte, as the page's glyph), '' for a key that the
   // pause takes whole.

@@ -7,7 +7,7 @@
 // Without the site, the engine or puppeteer-core, skipReason() says why and
 // the tests skip.
 import {existsSync} from 'node:fs';
-import {EngineNames, knownDevice, launch, missing} from './engines.js';
+import {EngineNames, hasSetxkbmap, knownDevice, launch, missing} from './engines.js';
 import {serveSite} from './site_server.js';
 
 export const Site = process.env.RTL_WEB_SITE || '';
@@ -37,6 +37,11 @@ const Abilities = {
   // Shift+Insert as the paste it is in a text field: WebKitWebDriver's keys
   // paste nothing for it, even in a textarea, where its Ctrl+V pastes.
   shiftInsertPaste: {engines: ['chromium', 'firefox'], what: 'Shift+Insert as a paste (even in a textarea it pastes nothing)'},
+  // Characters typed on the keys of a real keyboard layout: WebKit's X
+  // display takes the layout (setxkbmap), and its driver types a character
+  // on the key that layout gives it.
+  keyboardLayouts: {engines: hasSetxkbmap() ? ['webkit'] : [],
+                    what: 'characters on the keys of a keyboard layout (setxkbmap on its X display)'},
 };
 
 // The narrowest page an engine's window can show: MiniBrowser's window is
@@ -71,6 +76,9 @@ export async function startBrowser({serviceWorker = false} = {}) {
   }
   return {
     engine: Engine, server, browser: browser.browser || null,
+    // Where unlessAble('keyboardLayouts') is false: the keyboard's layout,
+    // by its XKB name ("fr", "de", "us").
+    keyboardLayout: (layout) => browser.keyboardLayout(layout),
     newPage: () => browser.newPage(),
     async close() {
       try {

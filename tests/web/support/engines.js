@@ -8,7 +8,7 @@
 // Each engine's executables are found on PATH (or where Debian puts them),
 // or named by RTL_CHROMIUM, RTL_FIREFOX, RTL_WEBKIT_DRIVER, RTL_MINIBROWSER.
 // Everything an engine starts, it stops on close (and on the process's exit).
-import {spawn} from 'node:child_process';
+import {execFile, spawn} from 'node:child_process';
 import {accessSync, constants, readdirSync} from 'node:fs';
 import {createServer} from 'node:net';
 import {delimiter, join} from 'node:path';
@@ -403,6 +403,12 @@ async function launchWebKit(driverPath, miniBrowser, xvfbPath) {
     const first = await session.windowHandle();
     const browser = {
       session, first, current: first, prelude: ErrorCatcher,
+      keyboardLayout(layout) {
+        return new Promise((resolve, reject) => {
+          execFile(findProgram('RTL_SETXKBMAP', ['setxkbmap']), ['-display', xvfb.display, layout],
+                   (error) => (error ? reject(error) : resolve()));
+        });
+      },
       async newPage() {
         const handle = await session.newWindow();
         await session.switchToWindow(handle);
@@ -426,6 +432,12 @@ async function launchWebKit(driverPath, miniBrowser, xvfbPath) {
     await stop(xvfb.server);
     throw error;
   }
+}
+
+// setxkbmap sets the layout of WebKit's X display (x11-xkb-utils, which
+// comes with xvfb).
+export function hasSetxkbmap() {
+  return Boolean(findProgram('RTL_SETXKBMAP', ['setxkbmap']));
 }
 
 // ---- The engines ------------------------------------------------------------------
