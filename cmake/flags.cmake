@@ -12,11 +12,29 @@ else()
 endif()
 option(RTL_STATIC_PROGRAMS "Link the programs statically (Linux)" ${RTL_STATIC_PROGRAMS_DEFAULT})
 
+# The kernel maps a program's code 16 pages around each page it first runs,
+# so the few functions a static program runs, spread over its whole file by
+# the C library's archive order, map all of it.  Where lld is here (native
+# Linux builds), the static programs are linked with it, the functions they
+# run placed first and side by side (cmake/link_order.txt, written by
+# scripts/link-order): the rest of the C library is never mapped.  The hot,
+# start-up and cold sections keep their own places, as GNU ld keeps them.
+set(RTL_LINK_ORDER ${CMAKE_CURRENT_LIST_DIR}/link_order.txt)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" RTL_HAVE_LLD)
+endif()
+
 # rtl_static_program(TARGET): links an executable of the program frame
 # statically where RTL_STATIC_PROGRAMS asks for it.
 function(rtl_static_program target)
   if(RTL_STATIC_PROGRAMS AND NOT WIN32)
     target_link_options(${target} PRIVATE -static)
+    if(RTL_HAVE_LLD)
+      target_link_options(${target} PRIVATE -fuse-ld=lld -Wl,-z,keep-text-section-prefix
+        -Wl,--symbol-ordering-file=${RTL_LINK_ORDER} -Wl,--no-warn-symbol-ordering)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${RTL_LINK_ORDER})
+    endif()
   endif()
 endfunction()
 #
