@@ -7,12 +7,15 @@
 #include "core/faults.h"
 #include "core/fpu_probe.h"
 
+#if defined(__x86_64__) && defined(__GLIBC__)
+#include <sys/platform/x86.h>
+#endif
+
 volatile bool SSEProbeRunning = false;
 
 namespace {
 
 constexpr uint32_t EflagsId = uint32_t{1} << 21;
-constexpr uint32_t CpuidEdxSse = uint32_t{1} << 25;
 
 #if defined(__x86_64__)
 // The pushes step over the red zone, where the compiler may keep locals.
@@ -59,11 +62,21 @@ bool CpuidAvailable() {
 }
 #endif
 
+// The C library of the Linux builds has run CPUID at its start-up and keeps
+// the registers it returned; that copy of leaf 1's EDX is read instead of
+// running the instruction again, which under a hypervisor leaves the guest
+// and costs microseconds.
+#if defined(__x86_64__) && defined(__GLIBC__)
+bool CpuidReportsSse() { return CPU_FEATURE_PRESENT(SSE); }
+#else
+constexpr uint32_t CpuidEdxSse = uint32_t{1} << 25;
+
 bool CpuidReportsSse() {
   uint32_t eax = 1, ebx = 0, ecx = 0, edx = 0;
   asm volatile("cpuid" : "+a"(eax), "=b"(ebx), "+c"(ecx), "=d"(edx));
   return (edx & CpuidEdxSse) != 0;
 }
+#endif
 
 // A register-to-register move of SSEProbeLength bytes, which changes no
 // register; on a processor without SSE the fault handling clears SSESupport
