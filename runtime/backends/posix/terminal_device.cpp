@@ -138,6 +138,29 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
   return q.answers.deviceAttributes;
 }
 
+// Reads what the terminal sends until DA1's answer has come or the time is
+// up.  Keys typed meanwhile go into the decoder's queue, which nothing
+// empties before the program starts: a read takes no more bytes than the
+// queue has room for at the most events a byte may release, and once it
+// is full the rest stays in the terminal's input, to be read as keys (an
+// answer behind them then comes late, and is taken as one all the same).
+void ReadAnswers(Questions& query, int timeoutMs) {
+  const uint32_t end = NowMs() + static_cast<uint32_t>(timeoutMs);
+  for (;;) {
+    const int fits = query.keys->Room() / terminal::KeyDecoder::MaxEventsPerByte;
+    const int32_t left = MsUntil(end);
+    if (fits == 0 || left <= 0) return;
+    const Readiness ready = WaitReadable(Terminal.answerFd, static_cast<int>(left));
+    if (ready == Readiness::Failed) return;
+    if (ready == Readiness::NotYet) continue;
+    char bytes[64];
+    const size_t count = static_cast<size_t>(fits) < sizeof bytes ? static_cast<size_t>(fits) : sizeof bytes;
+    const long got = ReadOnce(Terminal.answerFd, bytes, count);
+    if (got == ReadEnded) return;
+    if (got > 0 && TakeAnswers(&query, bytes, got)) return;
+  }
+}
+
 // Sends the queries (the cursor's, when asked, and DA1 last) and reads
 // their answers until DA1's has come or the time is up.
 void Ask(Questions& query, const char* text, size_t length, bool askCursor, int timeoutMs) {
@@ -148,9 +171,7 @@ void Ask(Questions& query, const char* text, size_t length, bool askCursor, int 
   query.keys->NoteQuerySent(terminal::Query::DeviceAttributes);
   // Due from now on, should the program end while it waits.
   Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
-  if (WriteAll(Terminal.outputFd, text, length) == 0) {
-    ReadUntil(Terminal.answerFd, timeoutMs, TakeAnswers, &query);
-  }
+  if (WriteAll(Terminal.outputFd, text, length) == 0) ReadAnswers(query, timeoutMs);
   // What has not come yet stays due, however late it comes.
   Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
   const Answers& got = query.answers;

@@ -110,7 +110,8 @@ struct Answers {
 // flags (askKeyboard), then DA1, and waits up to timeoutMs for the answers
 // (all of them: it returns early only when DA1's has come).  Nothing is
 // asked where the answers cannot be read.  Bytes that come meanwhile are
-// keys: they go into `keys` in order.  `before` (at most BeforeQueryMax
+// keys: they go into `keys` in order, as far as its queue has room; it
+// returns when that is full, the rest left unread.  `before` (at most BeforeQueryMax
 // bytes) goes out ahead of the queries in the same write, or alone when
 // nothing is asked.
 inline constexpr int BeforeQueryMax = 64;

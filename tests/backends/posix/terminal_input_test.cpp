@@ -92,5 +92,37 @@ TEST(TerminalInput, TheTerminalsEraseCharacterIsBackspace) {
   ASSERT_TRUE(screen.WaitForExit());
 }
 
+TEST(TerminalInput, KeysPastedWhileTheStartUpWaitsForTheAnswersAreAllTaken) {
+  // A paste (or a script's keys) that reaches the terminal before its
+  // answers, more keys than the queue holds: nothing reads the queue until
+  // the start-up is over, and none of them may be dropped.
+  struct Case {
+    const char* what;
+    bool answers;  // late; otherwise none at all
+  };
+  for (const Case& c : {Case{"answers 200 ms late", true}, Case{"a terminal that answers nothing", false}}) {
+    SCOPED_TRACE(c.what);
+    PtyScreen screen;
+    Options options;
+    options.answerQueries = c.answers;
+    options.lateAnswers = 200ms;
+    ASSERT_TRUE(screen.Start(BinPath("perimeter"), options)) << screen.Error();
+    ASSERT_TRUE(screen.WaitFor([&] { return screen.DeviceQueries() == 1; }));
+    constexpr int Passes = 60;  // 300 keys
+    std::string paste;
+    for (int i = 0; i < Passes; ++i) paste += "1\r1\rk";
+    screen.Send(paste);
+    const auto results = [&] {
+      int n = 0;
+      for (size_t at = 0; (at = screen.Transcript().find("Perimeter = 4", at)) != std::string::npos; ++at) ++n;
+      return n;
+    };
+    EXPECT_TRUE(screen.WaitFor([&] { return results() == Passes; }, 10s)) << results() << " passes";
+    screen.Settle(300ms);
+    EXPECT_EQ(results(), Passes);
+    EXPECT_EQ(screen.Row(screen.Cursor().row), "Enter width =") << "an answer was taken as keys";
+  }
+}
+
 }  // namespace
 }  // namespace ptytest
