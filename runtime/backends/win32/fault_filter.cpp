@@ -53,7 +53,7 @@ extern "C" LONG WINAPI syswin32_i386_exception_handler(EXCEPTION_POINTERS* point
   }
 
   if (ExceptLevel >= MaxExceptLevel) return EXCEPTION_CONTINUE_SEARCH;
-  const TFaultMapping mapping = MapExceptionCode(code);
+  const platform::win32::TFaultMapping mapping = platform::win32::MapExceptionCode(code);
   ExceptEip[ExceptLevel] = reinterpret_cast<CodePointer>(static_cast<uintptr_t>(context.Eip));
   ExceptError[ExceptLevel] = mapping.Error;
   ResetFPU[ExceptLevel] = mapping.Reset;

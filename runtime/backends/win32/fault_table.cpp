@@ -4,6 +4,8 @@
 // decides that before it asks here.
 #include "backends/win32/fault_table.h"
 
+namespace platform::win32 {
+
 namespace {
 
 struct TFaultCode {
@@ -40,3 +42,5 @@ TFaultMapping MapExceptionCode(uint32_t code) {
   if ((code & SeverityError) == SeverityError) return {217, true};
   return {255, true};
 }
+
+}  // namespace platform::win32
