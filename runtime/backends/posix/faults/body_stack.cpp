@@ -9,6 +9,8 @@
 #include "backends/posix/faults/fault_stacks.h"
 #include "backends/posix/process_setup.h"
 
+using namespace platform::posix::faults;
+
 // Maps the stack and its guard page; returns the stack's top, or nullptr
 // when the mapping fails.
 static void* MapBodyStack() {

@@ -27,6 +27,8 @@
 
 #include <signal.h>
 
+namespace platform::posix::faults {
+
 namespace {
 
 constexpr TFaultRow DivideByZero = {200, true};
@@ -117,3 +119,5 @@ TFaultRow ClassifySignalFault(const TSignalFault& fault) {
     default: return OtherProcessorFault;  // SIGBUS: the memory behind a mapping failed
   }
 }
+
+}  // namespace platform::posix::faults

@@ -7,6 +7,8 @@
 
 #include "backends/posix/faults/fault_instructions.h"
 
+namespace platform::posix::faults {
+
 struct TFaultRow {
   uint8_t Error;  // run-time error number
   bool Reset;     // reset the floating-point state before raising it
@@ -42,3 +44,5 @@ struct TStackRange {
   uintptr_t High = 0;
   bool Holds(uintptr_t sp) const { return Low <= sp && sp < High; }
 };
+
+}  // namespace platform::posix::faults

@@ -11,6 +11,8 @@
 
 #include "backends/posix/faults/fault_classify.h"
 
+namespace platform::posix::faults {
+
 // Bytes below the stack pointer that a routine may use without moving it,
 // which the error path must leave alone.
 #if defined(__x86_64__)
@@ -35,3 +37,5 @@ void DescribeMachineFault(int signal, const siginfo_t& info, const ucontext_t& c
 // The context resumes as if the faulting instruction had called
 // JumpToHandleErrorFrame, on the stack that begins at `stack`.
 void ResumeAtErrorPath(ucontext_t& context, uintptr_t stack);
+
+}  // namespace platform::posix::faults

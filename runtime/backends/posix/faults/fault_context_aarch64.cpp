@@ -8,6 +8,8 @@
 #include "core/faults.h"
 #include "backends/posix/faults/fault_context.h"
 
+namespace platform::posix::faults {
+
 namespace {
 
 constexpr int LinkRegister = 30;
@@ -40,6 +42,8 @@ void ResumeAtErrorPath(ucontext_t& context, uintptr_t stack) {
   m.pc = reinterpret_cast<uintptr_t>(&JumpToHandleErrorFrame);
   m.pstate &= ~PstateBranchType;
 }
+
+}  // namespace platform::posix::faults
 
 // JumpToHandleErrorFrame, entered through the changed context with the
 // faulting instruction's address in the link register and the frame

@@ -10,6 +10,8 @@
 #include "core/faults.h"
 #include "backends/posix/faults/fault_context.h"
 
+namespace platform::posix::faults {
+
 namespace {
 
 constexpr unsigned long CpsrThumb = 1ul << 5;
@@ -49,6 +51,8 @@ void ResumeAtErrorPath(ucontext_t& context, uintptr_t stack) {
   m.arm_cpsr &= ~(CpsrThumb | CpsrItState);
   if ((resume & 1) != 0) m.arm_cpsr |= CpsrThumb;
 }
+
+}  // namespace platform::posix::faults
 
 // Entered through the changed context with the faulting instruction's
 // address in the link register and the frame pointer of the fault: it

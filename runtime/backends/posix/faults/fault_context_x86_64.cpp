@@ -9,6 +9,8 @@
 #include "core/fpu_probe.h"
 #include "backends/posix/faults/own_memory.h"
 
+namespace platform::posix::faults {
+
 namespace {
 
 constexpr greg_t EflagsDirection = 1 << 10;
@@ -90,6 +92,8 @@ void ResumeAtErrorPath(ucontext_t& context, uintptr_t stack) {
   m.gregs[REG_RIP] = reinterpret_cast<greg_t>(&JumpToHandleErrorFrame);
   m.gregs[REG_EFL] &= ~(EflagsDirection | EflagsAlignmentCheck);
 }
+
+}  // namespace platform::posix::faults
 
 // Entered through the changed context, with the faulting instruction's
 // address as return address and the frame pointer of the fault: its frame

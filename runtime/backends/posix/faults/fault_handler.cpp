@@ -25,6 +25,8 @@
 #include "backends/posix/faults/fault_stacks.h"
 #include "backends/posix/restore_signals.h"
 
+using namespace platform::posix::faults;
+
 namespace {
 
 constexpr uintptr_t ErrorPathRoom = 64 * 1024;

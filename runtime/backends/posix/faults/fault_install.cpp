@@ -7,6 +7,8 @@
 #include "backends/posix/faults/fault_handler.h"
 #include "backends/posix/faults/fault_stacks.h"
 
+using namespace platform::posix::faults;
+
 namespace {
 
 // On ARM a breakpoint instruction (brk, bkpt) is a fault of its own, where

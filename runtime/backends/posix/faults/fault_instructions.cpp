@@ -2,6 +2,8 @@
 // prefixes, and the opcodes the handler must tell apart.
 #include "backends/posix/faults/fault_instructions.h"
 
+namespace platform::posix::faults {
+
 namespace {
 
 constexpr uint8_t TwoByteEscape = 0x0F;
@@ -173,3 +175,5 @@ TDivisorOperand DecodeDivisor(const TInstructionBytes& bytes) {
   if (p.fsOrGs || p.addressSize) return TDivisorOperand{TDivisorOperand::Unknown};
   return d;
 }
+
+}  // namespace platform::posix::faults

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform::posix::faults {
+
 // The bytes read at a faulting instruction: the longest x86 instruction.
 inline constexpr size_t InstructionWindow = 16;
 using TInstructionBytes = uint8_t[InstructionWindow];
@@ -34,3 +36,5 @@ struct TDivisorOperand {
   size_t length = 0;      // the instruction's length in bytes
 };
 TDivisorOperand DecodeDivisor(const TInstructionBytes& bytes);
+
+}  // namespace platform::posix::faults

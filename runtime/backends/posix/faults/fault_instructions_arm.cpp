@@ -1,6 +1,8 @@
 // The encodings of the ARM prefetch hints: fixed bits under a mask.
 #include "backends/posix/faults/fault_instructions_arm.h"
 
+namespace platform::posix::faults {
+
 namespace {
 
 struct TEncoding {
@@ -35,3 +37,5 @@ bool Matches(const TEncoding (&table)[N], uint32_t word) {
 bool IsA64PrefetchInstruction(uint32_t word) { return Matches(A64Prefetch, word); }
 
 bool IsA32PrefetchInstruction(uint32_t word) { return Matches(A32Prefetch, word); }
+
+}  // namespace platform::posix::faults

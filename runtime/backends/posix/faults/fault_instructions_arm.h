@@ -6,7 +6,11 @@
 
 #include <cstdint>
 
+namespace platform::posix::faults {
+
 // A64: PRFM (immediate, literal, register) and PRFUM.
 bool IsA64PrefetchInstruction(uint32_t word);
 // A32 (ARM state): PLD, PLDW and PLI, immediate, literal and register forms.
 bool IsA32PrefetchInstruction(uint32_t word);
+
+}  // namespace platform::posix::faults

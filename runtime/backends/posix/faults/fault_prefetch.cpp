@@ -6,6 +6,8 @@
 #include "backends/posix/faults/fault_instructions_arm.h"
 #include "backends/posix/faults/own_memory.h"
 
+using namespace platform::posix::faults;
+
 #if defined(__x86_64__)
 
 bool Is_Prefetch(const void* address) {

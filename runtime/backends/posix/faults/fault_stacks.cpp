@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace platform::posix::faults {
+
 namespace {
 
 constexpr uintptr_t AlternateStackSize = 64 * 1024;
@@ -39,3 +41,5 @@ void SetUpFaultStacks() {
 
 TStackRange AlternateSignalStack() { return RangeOf(AlternateLow, AlternateStackSize); }
 TStackRange ErrorPathReserve() { return RangeOf(ReserveLow, ReserveStackSize); }
+
+}  // namespace platform::posix::faults

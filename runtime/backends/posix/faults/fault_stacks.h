@@ -6,8 +6,12 @@
 
 #include "backends/posix/faults/fault_classify.h"
 
+namespace platform::posix::faults {
+
 // Maps both stacks with their guard pages; at start-up, before the handler
 // is installed.  Where that fails, static areas without guard pages serve.
 void SetUpFaultStacks();
 TStackRange AlternateSignalStack();
 TStackRange ErrorPathReserve();
+
+}  // namespace platform::posix::faults

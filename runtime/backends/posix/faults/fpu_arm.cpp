@@ -6,6 +6,8 @@
 #include "core/faults.h"
 #include "backends/posix/faults/fpu_arm_control.h"
 
+using namespace platform::posix::faults;
+
 namespace {
 
 void LoadControlRegister() {

@@ -9,4 +9,8 @@
 
 #include <cstdint>
 
+namespace platform::posix::faults {
+
 inline constexpr uint32_t DefaultFPCR = 0x00000700;
+
+}  // namespace platform::posix::faults

@@ -11,6 +11,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+namespace platform::posix::faults {
+
 namespace {
 
 bool VmReadMissing = false;
@@ -45,3 +47,5 @@ bool ReadOwnMemory(const void* address, void* buffer, size_t count) {
   errno = savedErrno;
   return read;
 }
+
+}  // namespace platform::posix::faults

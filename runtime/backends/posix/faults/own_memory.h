@@ -4,8 +4,12 @@
 
 #include <cstddef>
 
+namespace platform::posix::faults {
+
 bool ReadOwnMemory(const void* address, void* buffer, size_t count);
 
 // The way ReadOwnMemory takes where the system cannot copy from a process
 // (at most PIPE_BUF bytes): through a pipe of its own.
 bool ReadOwnMemoryThroughPipe(const void* address, void* buffer, size_t count);
+
+}  // namespace platform::posix::faults

@@ -6,6 +6,8 @@
 
 #include "backends/posix/faults/fault_classify.h"
 
+using namespace platform::posix::faults;
+
 namespace {
 
 constexpr uintptr_t Guard = 0x7f0000000000;

@@ -7,6 +7,8 @@
 
 #include "backends/posix/faults/fault_instructions_arm.h"
 
+using namespace platform::posix::faults;
+
 namespace {
 
 struct Word {

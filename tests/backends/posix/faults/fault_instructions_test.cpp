@@ -11,6 +11,8 @@
 #include "core/faults.h"
 #include "backends/posix/faults/fault_instructions.h"
 
+using namespace platform::posix::faults;
+
 namespace {
 
 struct Code {

@@ -12,6 +12,8 @@
 
 #include "backends/posix/faults/own_memory.h"
 
+using namespace platform::posix::faults;
+
 namespace {
 
 TEST(OwnMemory, ThroughThePipeReadableBytesArriveAndUnreadableOnesGiveFalse) {
