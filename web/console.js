@@ -168,6 +168,18 @@ function draw(module, waiting) {
   }
 }
 
+// The room beside column 80 (--scrollbar-room): 20 px, or the console's
+// scrollbar where it is wider, as zoomed out (docs/web.md, "Any window").
+let scrollbarRoom = 20;
+function keepScrollbarRoom() {
+  const room = Math.max(20, Math.ceil(consoleElement.offsetWidth - consoleElement.clientWidth));
+  if (room === scrollbarRoom) return;
+  scrollbarRoom = room;
+  document.documentElement.style.setProperty('--scrollbar-room', `${room}px`);
+}
+window.addEventListener('load', keepScrollbarRoom);
+window.addEventListener('resize', keepScrollbarRoom);
+
 // ---- Keys ----------------------------------------------------------------------
 
 const held = new HeldModifiers();

@@ -86,6 +86,38 @@ describe('the console in any window', {skip: skip || false}, () => {
     });
   }
 
+  // Zoomed out, the browser draws the scrollbar at the screen's size, so the
+  // page sees it wider (45 CSS px at 33 % in chromium): the room beside
+  // column 80 follows it.  CSS zoom on the page stands for the browser's, and
+  // a resize event for the one the browser sends when its zoom changes.
+  for (const zoom of [0.5, 0.33, 0.25]) {
+    test(`zoomed out to ${Math.round(zoom * 100)} %: column 80 beside the scrollbar`, async () => {
+      const page = await ConsolePage.open(session, 'naturals');
+      try {
+        await page.viewport(1280, 900);
+        await page.type('2000\r');
+        await page.evaluate((z) => {
+          document.documentElement.style.zoom = String(z);
+          window.dispatchEvent(new Event('resize'));
+        }, zoom);
+        await page.waitFor(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))));
+        // The zoomed page's boxes are not in the window's pixels: the check is
+        // that the console's rows need no more width than it shows.
+        const g = {...await page.evaluate(geometry), ...await page.evaluate(() => {
+          const console = document.getElementById('console');
+          return {scrollbar: console.offsetWidth - console.clientWidth,
+                  hidden: console.scrollWidth - console.clientWidth};
+        })};
+        const at = `in ${JSON.stringify(g)}`;
+        assert.ok(g.last && /[0-9]/.test(g.last.character), `a full row of digits ${at}`);
+        assert.ok(g.hidden <= 0, `no cell past the console's visible box ${at}`);
+        assert.ok(g.scrollWidth <= g.window.width, `no sideways scrolling ${at}`);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+
   test('the cell size follows the window: larger in a larger window', async () => {
     const page = await ConsolePage.open(session, 'perimeter');
     try {
