@@ -201,10 +201,26 @@ void RestoreTerminal() { Restore(false); }
 
 void RestoreTerminalBeforeSignal() { Restore(true); }
 
+namespace {
+
+// The modes of a stop or a continue, sent from their signal handlers with
+// every signal blocked: a terminal that takes no output gets LeaveOutputMs
+// for them, so that it holds up neither the stop nor a signal after it.
+void SendModesBounded(bool undo) {
+  const sig_atomic_t leaving = Terminal.leaving;
+  const uint32_t deadline = Terminal.leaveDeadlineMs;
+  BoundWaitsFromNow();
+  SendModes(undo);
+  Terminal.leaveDeadlineMs = deadline;
+  Terminal.leaving = leaving;
+}
+
+}  // namespace
+
 void SuspendTerminal() {
   if (Terminal.fd < 0 || Terminal.restored != 0 || Terminal.suspended != 0) return;
   Terminal.suspended = 1;
-  SendModes(true);
+  SendModesBounded(true);
   if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.original);
 }
 
@@ -215,7 +231,7 @@ void ResumeTerminal() {
   // stays what the restore gives back.
   Terminal.suspended = 0;
   if (Terminal.haveTermios) tcsetattr(Terminal.fd, TCSANOW, &Terminal.raw);
-  SendModes(false);
+  SendModesBounded(false);
   Terminal.resumed = 1;
 }
 

@@ -56,7 +56,8 @@ void RestoreTerminalBeforeSignal();
 
 // For SIGTSTP and SIGCONT: undo for the time of a stop, and apply again;
 // the screen is drawn again (Terminal.resumed) at the next send of the
-// drawing outside the signal handler.
+// drawing outside the signal handler.  A terminal that takes no output
+// holds either up LeaveOutputMs at most.
 void SuspendTerminal();
 void ResumeTerminal();
 

@@ -60,6 +60,28 @@ TEST(StalledTerminal, ATerminatingSignalEndsTheProgramWhileTheTerminalTakesNoOut
   }
 }
 
+TEST(StalledTerminal, AStopWhileTheTerminalTakesNoOutputStillStopsAndASignalThenEndsIt) {
+  // kill -TSTP while the terminal's output is stopped: the stop's undo of
+  // the modes cannot go out, and its handler blocks every signal.  The
+  // program stops all the same, and a shell's kill (the signal, then a
+  // continue) ends it.
+  PtyScreen screen;
+  ASSERT_TRUE(screen.Start(BinPath("naturals"))) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("Enter N ="));
+  screen.Send("32767\r");
+  ASSERT_TRUE(screen.WaitFor([&] { return screen.Transcript().size() > 1000; }));
+  screen.StopOutput(true);
+  std::this_thread::sleep_for(300ms);
+  screen.Kill(SIGTSTP);
+  EXPECT_TRUE(screen.WaitFor([&] { return screen.Stopped(); }, 3s)) << "the stop did not stop it";
+  screen.Kill(SIGTERM);
+  screen.Kill(SIGCONT);
+  ASSERT_TRUE(screen.WaitForExitUnread(3s)) << "still running";
+  EXPECT_EQ(screen.TermSignal(), SIGTERM);
+  ExpectTermiosGivenBack(screen);
+  screen.StopOutput(false);
+}
+
 TEST(StalledTerminal, ATerminatingSignalEndsTheProgramSoonWhateverTheTerminalDoes) {
   // The program waits for a key; its terminal's reader has stalled, so its
   // last query goes out but no answer comes.  The signal still ends it
