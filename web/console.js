@@ -381,11 +381,16 @@ async function start(name) {
 
 // Over http the service worker keeps the site for use with no network.  When
 // a new build takes over while the page is open, the next run loads the
-// page anew, so that the page and the programs are of one build.
+// page anew, so that the page and the programs are of one build.  A page
+// that came from the network is first claimed by its own build's worker;
+// a change of worker after that is a new build.
 let newBuild = false;
 if ('serviceWorker' in navigator && /^https?:$/.test(window.location.protocol)) {
-  const hadWorker = Boolean(navigator.serviceWorker.controller);
-  navigator.serviceWorker.addEventListener('controllerchange', () => { newBuild = hadWorker; });
+  let controlled = Boolean(navigator.serviceWorker.controller);
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    if (controlled) newBuild = true;
+    controlled = true;
+  });
   window.addEventListener('load', () => {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   });

@@ -104,6 +104,54 @@ describe('the site without a server', {skip: skip || false}, () => {
     }
   });
 
+  // The page of the first visit, still open when a new build comes (brought
+  // in by another visit): its next run loads the page anew, so that it runs
+  // the new build's program, not the old one it holds.
+  test('a page open when a new build takes over runs the new build next', async (t) => {
+    const copy = await servedCopy();
+    copies.push(copy);
+    const first = await ConsolePage.open(session, 'perimeter', {site: copy.url});
+    try {
+      if (!(await first.evaluate(() => 'serviceWorker' in navigator))) {
+        t.skip(`${session.engine} has no service workers here`);
+        return;
+      }
+      await keptOffline(first);
+      // A new build whose perimeter is another program.
+      for (const ext of ['js', 'wasm', 'wasm.js']) {
+        cpSync(join(copy.dir, 'programs', `weight.${ext}`), join(copy.dir, 'programs', `perimeter.${ext}`));
+      }
+      const worker = join(copy.dir, 'sw.js');
+      writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const Build = "([0-9a-f]+)"/, 'const Build = "$1-next"'));
+      const second = await ConsolePage.open(session, 'perimeter', {site: copy.url});
+      try {
+        await until(second, async () => {
+          const names = await caches.keys();
+          return names.length === 1 && names[0].endsWith('-next');
+        }, 'the new build');
+      } finally {
+        await second.close();
+      }
+      await until(first, async () => (await navigator.serviceWorker.getRegistration())?.active?.scriptURL &&
+                                      (await caches.keys()).every((name) => name.endsWith('-next')),
+                  'the new build in the first page');
+      await first.press('KeyC', 'ControlLeft');
+      await first.click('#again');
+      // The page loads anew: a look while it does may find no page to ask.
+      const deadline = Date.now() + 20000;
+      const started = () => first.evaluate(() => window.consoleStats?.state === 'running' &&
+                                                  window.consoleStats.waiting).catch(() => false);
+      while (!(await started())) {
+        if (Date.now() > deadline) throw new Error('timed out waiting for the run again');
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      assert.equal((await first.screen())[0], 'Enter volume =');
+    } finally {
+      await first.close();
+      await copy.server.close().catch(() => {});
+    }
+  });
+
   test('a new build on the server takes the place of the one kept', async (t) => {
     const copy = await servedCopy();
     copies.push(copy);
