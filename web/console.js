@@ -297,11 +297,17 @@ touchKeys.addEventListener('mousedown', (event) => event.preventDefault());
 touchKeys.addEventListener('click', (event) => {
   const button = event.target.closest('button[data-code]');
   if (!button) return;
+  const ctrl = button.hasAttribute('data-ctrl');
+  // Ctrl+C with text selected copies it, as the keyboard's does.
+  if (ctrl && button.dataset.code === 'KeyC' && String(window.getSelection())) {
+    document.execCommand('copy');
+    return;
+  }
   if (document.activeElement !== consoleElement) {
     softKeyboard.touch = true;
     consoleElement.focus({preventScroll: true});
   }
-  pressKey(button.dataset.code, {ctrl: button.hasAttribute('data-ctrl')});
+  pressKey(button.dataset.code, {ctrl});
 });
 
 // ---- Runs ----------------------------------------------------------------------

@@ -91,6 +91,31 @@ describe('the page on a phone and a tablet', {skip: skip || false}, () => {
     });
   }
 
+  test('the touch Ctrl+C copies a selection, as the keyboard\'s does, and interrupts without one', async () => {
+    const page = await ConsolePage.open(session, 'perimeter', {device: knownDevice('Pixel 5')});
+    try {
+      await page.tap('#console');
+      await page.insertText('5');
+      await page.settled();
+      await page.evaluate(() => {
+        document.addEventListener('copy', () => { window.copied = String(getSelection()); });
+        const range = document.createRange();
+        range.selectNodeContents(document.querySelector('#screen .row'));
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+      });
+      await page.tap('#touch-keys [aria-label="Control C"]');
+      assert.equal((await page.evaluate(() => window.copied)).trimEnd(), 'Enter width =  5');
+      assert.equal((await page.stats()).state, 'running');
+      await page.evaluate(() => getSelection().removeAllRanges());
+      await page.tap('#touch-keys [aria-label="Control C"]');
+      await page.settled();
+      assert.equal((await page.stats()).state, 'ended');
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a physical keyboard on a tablet: each key once, no input event typed again', async () => {
     const page = await ConsolePage.open(session, 'perimeter', {device: knownDevice('iPad Mini')});
     try {
