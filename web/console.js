@@ -212,7 +212,7 @@ function typeText(text, limit = Infinity) {
   stats.waiting = false;
   typeWaiting(run.module);
   if (dropped) {
-    setStatus(`The paste was cut to its first ${limit} characters: ${dropped} were dropped.`);
+    setStatus(`The paste was cut to its first ${limit} characters: ${dropped} ${dropped === 1 ? 'was' : 'were'} dropped.`);
   }
 }
 

@@ -44,14 +44,16 @@ describe('pastes and the live region', {skip: skip || false}, () => {
   });
 
   test('a paste past 4096 characters is cut there, and the status line says so', async () => {
-    const page = await ConsolePage.open(session, 'perimeter');
-    try {
-      await page.evaluate(pasteEvent, '7'.repeat(5000));
-      await page.settled();
-      assert.match(await page.status(), /first 4096 characters: 904 were dropped/);
-      assert.equal((await page.stats()).state, 'running');
-    } finally {
-      await page.close();
+    for (const [length, said] of [[5000, '904 were dropped'], [4097, '1 was dropped']]) {
+      const page = await ConsolePage.open(session, 'perimeter');
+      try {
+        await page.evaluate(pasteEvent, '7'.repeat(length));
+        await page.settled();
+        assert.equal(await page.status(), `The paste was cut to its first 4096 characters: ${said}.`);
+        assert.equal((await page.stats()).state, 'running');
+      } finally {
+        await page.close();
+      }
     }
   });
 
