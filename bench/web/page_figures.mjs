@@ -7,7 +7,7 @@
 // figure to compare across runs of a shared machine.  Run after the wasm
 // build:
 //   RTL_WEB_SITE=build/web/site RTL_CHROMIUM=/usr/bin/chromium node bench/web/page_figures.mjs
-import {readFileSync} from 'node:fs';
+import {existsSync, readFileSync, statSync} from 'node:fs';
 import {join} from 'node:path';
 import {gzipSync} from 'node:zlib';
 import {ConsolePage, Site, skipReason, startBrowser} from '../../tests/web/support/browser.js';
@@ -148,6 +148,18 @@ try {
   console.log(`  ratio 32767 / 1: ${ratio(series('full', 'total'), series('one', 'total'))} ` +
               `(${NaturalsRuns} runs each)`);
 
+  // The page also fetches its service worker on every visit over http (the
+  // tests' server leaves it out, so that no cache answers for it): its
+  // bytes count, from the site's folder.  After the first visit the worker
+  // fetches its copy of the site once: said apart, not in the bound.
+  let copied = null;
+  if (existsSync(join(Site, 'sw.js'))) {
+    loaded.push({name: 'sw.js', bytes: statSync(join(Site, 'sw.js')).size});
+    const listed = readFileSync(join(Site, 'sw.js'), 'utf8').match(/const Files = (\[.*\]);/);
+    const files = listed ? JSON.parse(listed[1]) : [];
+    copied = {files: files.length, bytes: files.reduce(
+        (sum, file) => sum + statSync(join(Site, file === './' ? 'index.html' : file)).size, 0)};
+  }
   const total = loaded.reduce((sum, entry) => sum + entry.bytes, 0);
   let compressed = 0;
   for (const entry of loaded) {
@@ -159,6 +171,10 @@ try {
   console.log(`what the page loads for one program: ${total} bytes, ${compressed} gzipped`);
   for (const entry of loaded) {
     console.log(`  ${entry.name.padEnd(28)} ${String(entry.bytes).padStart(7)} ${String(entry.gzip).padStart(7)}`);
+  }
+  if (copied) {
+    console.log(`the service worker's copy of the site, fetched once after the first visit: ` +
+                `${copied.bytes} bytes in ${copied.files} requests`);
   }
 
   // The page's bounds: the first prompt at most 1.2 x the page alone's load
