@@ -14,19 +14,22 @@ THandle StdErrorHandle = 0;
 
 // Installs the hooks of a stream bound to a handle.  Output on a character
 // device gets the flush hook, so a console shows each statement at once;
-// output to a file or pipe waits in the buffer until it fills.
-static void InstallHandleHooks(TextRec& f) {
+// output to a file or pipe waits in the buffer until it fills.  Whether the
+// handle is a device is asked of it unless the caller knows (device >= 0:
+// a second stream on the same handle).
+static void InstallHandleHooks(TextRec& f, int device = -1) {
   f.CloseFunc = FileCloseFunc;
   if (f.Mode == ModeInput) {
     f.InOutFunc = FileReadFunc;
     f.FlushFunc = nullptr;
   } else {
     f.InOutFunc = FileWriteFunc;
-    f.FlushFunc = Do_IsDevice(f.Handle) ? FileWriteFunc : nullptr;
+    const bool isDevice = device < 0 ? Do_IsDevice(f.Handle) : device != 0;
+    f.FlushFunc = isDevice ? FileWriteFunc : nullptr;
   }
 }
 
-void OpenStdIO(TextRec& f, int32_t mode, THandle handle) {
+static void OpenStandard(TextRec& f, int32_t mode, THandle handle, int device) {
   Assign(f, "");
   f.Handle = handle;
   f.Mode = mode;
@@ -34,8 +37,10 @@ void OpenStdIO(TextRec& f, int32_t mode, THandle handle) {
     HandleError(102);
     return;
   }
-  InstallHandleHooks(f);
+  InstallHandleHooks(f, device);
 }
+
+void OpenStdIO(TextRec& f, int32_t mode, THandle handle) { OpenStandard(f, mode, handle, -1); }
 
 void SysInitStdIO() {
   StdInputHandle = platform::GetStdHandle(platform::STD_INPUT_HANDLE);
@@ -45,8 +50,9 @@ void SysInitStdIO() {
   OpenStdIO(Input, ModeInput, StdInputHandle);
   OpenStdIO(Output, ModeOutput, StdOutputHandle);
   OpenStdIO(ErrOutput, ModeOutput, StdErrorHandle);
-  OpenStdIO(StdOut, ModeOutput, StdOutputHandle);
-  OpenStdIO(StdErr, ModeOutput, StdErrorHandle);
+  // StdOut and StdErr share the handles of Output and ErrOutput.
+  OpenStandard(StdOut, ModeOutput, StdOutputHandle, Output.FlushFunc != nullptr ? 1 : 0);
+  OpenStandard(StdErr, ModeOutput, StdErrorHandle, ErrOutput.FlushFunc != nullptr ? 1 : 0);
 }
 
 // An empty name binds the stream to the standard input or output handle.

@@ -19,9 +19,10 @@ KEY_PATH_DATA TerminalDevice Terminal;
 namespace device {
 namespace {
 
-bool SameDevice(int a, int b) {
-  struct stat x, y;
-  return fstat(a, &x) == 0 && fstat(b, &y) == 0 && S_ISCHR(x.st_mode) && x.st_rdev == y.st_rdev;
+// Whether handle is the character device `device` (nullptr: not known).
+bool SameDevice(int handle, const struct stat* device) {
+  struct stat x;
+  return device != nullptr && fstat(handle, &x) == 0 && S_ISCHR(x.st_mode) && x.st_rdev == device->st_rdev;
 }
 
 int AccessMode(int fd) {
@@ -49,8 +50,18 @@ bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
   const int fd = inputIsTerminal ? STDIN_FILENO : outputIsTerminal ? STDOUT_FILENO : -1;
   if (fd < 0) return false;
   Terminal.fd = fd;
+  // The terminal's device is asked once for the handles compared with it;
+  // a standard handle known to be a terminal is not asked again.
+  struct stat device;
+  const bool known = fstat(fd, &device) == 0 && S_ISCHR(device.st_mode);
   for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
-    Terminal.isTerminal[handle] = handle == fd || (isatty(handle) == 1 && SameDevice(handle, fd));
+    if (handle == fd) {
+      Terminal.isTerminal[handle] = true;
+      continue;
+    }
+    const bool tty = (handle == STDIN_FILENO && inputIsTerminal) || (handle == STDOUT_FILENO && outputIsTerminal) ||
+                     isatty(handle) == 1;
+    Terminal.isTerminal[handle] = tty && SameDevice(handle, known ? &device : nullptr);
   }
   const int mode = AccessMode(fd);
   if (mode == O_RDWR) {

@@ -11,9 +11,16 @@
 
 using namespace platform::posix::faults;
 
-// Maps the stack and its guard page; returns the stack's top, or nullptr
-// when the mapping fails.
+// Takes the stack mapped with the fault stacks, or else maps the stack and
+// its guard page; returns the stack's top, or nullptr when the mapping
+// fails.
 static void* MapBodyStack() {
+  uintptr_t guardSize = 0;
+  if (void* guard = TakeBodyStack(&guardSize); guard != nullptr) {
+    StackGuardStart = guard;
+    StackGuardSize = guardSize;
+    return static_cast<char*>(guard) + guardSize + StackReserve;
+  }
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t size = StackReserve + page;
   void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
