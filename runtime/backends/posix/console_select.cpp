@@ -146,7 +146,7 @@ void InitConsolePlatform() {
   const bool chooseInput = ActiveInputBackend() == nullptr;
   if (!chooseOutput && !chooseInput) return;
   const bool outputIsTerminal = chooseOutput && isatty(STDOUT_FILENO) == 1;
-  const bool inputIsTerminal = chooseInput && isatty(STDIN_FILENO) == 1;
+  const bool inputIsTerminal = chooseInput && device::InputIsTerminal();
   // The platform's own description of the console: what the terminal is.
   const bool driven = (outputIsTerminal || inputIsTerminal) &&
                       terminal::CanBeDriven(getenv("TERM"), getenv("INSIDE_EMACS"));

@@ -23,11 +23,13 @@ void Stop(int) {
 void Continue(int) { restore::ResumeTerminal(); }
 
 void Handle(int signal, void (*handler)(int), bool keepIgnored) {
-  struct sigaction old = {};
-  sigaction(signal, nullptr, &old);
   // A signal ignored when the program started (nohup, a background job of a
   // shell without job control) stays ignored.
-  if (keepIgnored && old.sa_handler == SIG_IGN) return;
+  if (keepIgnored) {
+    struct sigaction old = {};
+    sigaction(signal, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) return;
+  }
   struct sigaction action = {};
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);

@@ -44,7 +44,17 @@ int OpenControllingTerminal(int fd) {
   return tty;
 }
 
+// Standard input's modes as InputIsTerminal read them, until the raw
+// mode starts from them.
+termios InputModes{};
+bool InputModesKnown = false;
+
 }  // namespace
+
+bool InputIsTerminal() {
+  InputModesKnown = tcgetattr(STDIN_FILENO, &InputModes) == 0;
+  return InputModesKnown;
+}
 
 bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
   const int fd = inputIsTerminal ? STDIN_FILENO : outputIsTerminal ? STDOUT_FILENO : -1;
@@ -91,7 +101,12 @@ Size WindowSize() {
 SpecialCharacters EnterRawMode() {
   const int fd = Terminal.fd;
   termios original;
-  if (fd < 0 || tcgetattr(fd, &original) != 0) return SpecialCharacters{0x7F, -1};
+  if (fd == STDIN_FILENO && InputModesKnown) {
+    original = InputModes;
+  } else if (fd < 0 || tcgetattr(fd, &original) != 0) {
+    return SpecialCharacters{0x7F, -1};
+  }
+  InputModesKnown = false;
   termios raw = original;
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);

@@ -68,6 +68,10 @@ struct Size {
   int cols;
 };
 
+// Whether standard input is a terminal; its modes, read to tell, are where
+// the raw mode starts from (one request to the terminal in place of two).
+bool InputIsTerminal();
+
 // Takes the terminal that standard input or output is as the device (input
 // first), notes which standard handles are that terminal, and finds where
 // its answers can be read: the descriptor itself when it is open for
