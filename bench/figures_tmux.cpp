@@ -1,3 +1,4 @@
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -87,6 +88,17 @@ double QuietPass(TmuxSession& tmux) {
   return tmux.Command("display-message -p -t bench ok") ? seconds : -1;  // takes the answers
 }
 
+// The processors this process may run on, in order.
+std::vector<int> AllowedCpus() {
+  cpu_set_t set;
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  }
+  return cpus;
+}
+
 }  // namespace
 
 std::vector<Row> MeasureTmux(const Config& config) {
@@ -108,6 +120,7 @@ std::vector<Row> MeasureTmux(const Config& config) {
   const std::string expected = Naturals(kN);
   std::vector<double> timeRatios, serverRatios, programAll, referenceAll, programServer,
       referenceServer, programRelayed, referenceRelayed, relay;
+  const std::vector<int> allowed = AllowedCpus();
   for (int r = 0; r < rounds; ++r) {
     // Relayed sessions for the time to the last digit; quiet ones, without
     // the relay, for the server's own processor time.
@@ -118,6 +131,17 @@ std::vector<Row> MeasureTmux(const Config& config) {
     if (!programQuiet.Start({path}, ChildEnvironment(), false)) return fail(programQuiet.Error());
     if (!referenceQuiet.Start(referenceArgv, ChildEnvironment(), false))
       return fail(referenceQuiet.Error());
+    // A pass's time depends on which processors the scheduler has put the
+    // server, the program and the relay on, and the placement holds for
+    // many passes: so in each round both sides' processes are bound to the
+    // same processors, one for each role, moved on by four each round.
+    if (allowed.size() >= 4) {
+      std::vector<int> cpus;
+      for (size_t k = 0; k < 4; ++k) cpus.push_back(allowed[(4 * r + k) % allowed.size()]);
+      for (TmuxSession* t : {&program, &reference, &programQuiet, &referenceQuiet}) {
+        if (!t->Pin(cpus)) return fail(t->Error());
+      }
+    }
     for (TmuxSession* t : {&programQuiet, &referenceQuiet}) {
       if (!Shows(*t, "Enter N =") || QuietPass(*t) < 0) return fail("no quiet pass in tmux");
     }
@@ -130,10 +154,24 @@ std::vector<Row> MeasureTmux(const Config& config) {
     }
     std::vector<double> a, b, as, bs;
     for (int i = 0; i < passes; ++i) {
-      const Pass p = RunPass(program, expected, false);
-      const Pass q = RunPass(reference, expected, false);
+      // Alternate which side goes first, so neither always follows the other.
+      Pass p, q;
+      if (i % 2 == 0) {
+        p = RunPass(program, expected, false);
+        q = RunPass(reference, expected, false);
+      } else {
+        q = RunPass(reference, expected, false);
+        p = RunPass(program, expected, false);
+      }
       if (p.seconds < 0 || q.seconds < 0) return fail("the numbers did not reach the pane within 10 s");
-      const double x = QuietPass(programQuiet), y = QuietPass(referenceQuiet);
+      double x, y;
+      if (i % 2 == 0) {
+        x = QuietPass(programQuiet);
+        y = QuietPass(referenceQuiet);
+      } else {
+        y = QuietPass(referenceQuiet);
+        x = QuietPass(programQuiet);
+      }
       if (x < 0 || y < 0) return fail("tmux did not fall quiet within 10 s");
       a.push_back(p.seconds), as.push_back(x);
       b.push_back(q.seconds), bs.push_back(y);

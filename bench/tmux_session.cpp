@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -261,6 +262,21 @@ Clock::time_point TmuxSession::WaitFor(const std::function<bool()>& done, Nanos 
 bool TmuxSession::AwaitQuiet() {
   return bench::AwaitQuiet({serverPid_, clientPid_, panePid_}, std::chrono::milliseconds(20),
                            std::chrono::seconds(10));
+}
+
+bool TmuxSession::Pin(const std::vector<int>& cpus) {
+  const pid_t pids[] = {serverPid_, panePid_, relayPid_, clientPid_};
+  for (size_t i = 0; i < 4 && i < cpus.size(); ++i) {
+    if (pids[i] <= 0) continue;  // no relay
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpus[i], &set);
+    if (sched_setaffinity(pids[i], sizeof set, &set) != 0) {
+      error_ = std::string("cannot bind tmux's processes: ") + strerror(errno);
+      return false;
+    }
+  }
+  return true;
 }
 
 void TmuxSession::Stop() {

@@ -51,6 +51,9 @@ class TmuxSession {
   // Without the relay: waits until the server, the control client and the
   // program have been asleep, without running, for 20 ms.
   bool AwaitQuiet();
+  // Binds the server, the program, the relay and the control client each
+  // to one processor, cpus[0] to cpus[3] in that order.
+  bool Pin(const std::vector<int>& cpus);
 
   TerminalScan& Scan() { return scan_; }
   pid_t ServerPid() const { return serverPid_; }
