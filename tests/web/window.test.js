@@ -75,7 +75,9 @@ describe('the console in any window', {skip: skip || false}, () => {
         assert.ok(g.last.left >= g.visible.left && g.last.right <= g.visible.right + 0.5,
                   `the 80th cell inside the console's visible box ${at}`);
         assert.ok(g.last.right <= g.window.width, `the 80th cell inside the window ${at}`);
-        assert.ok(g.screenTop >= g.visible.top - 0.5 && g.screenBottom <= g.visible.bottom + 0.5,
+        // A scroll position is a whole pixel in WebKit, so the rows may sit
+        // up to a pixel off the box's fractional edges.
+        assert.ok(g.screenTop >= g.visible.top - 1 && g.screenBottom <= g.visible.bottom + 1,
                   `the 25 rows of the screen in the console's visible box ${at}`);
         assert.ok(g.visible.top >= 0 && g.visible.bottom <= g.window.height,
                   `the console inside the window ${at}`);
