@@ -5,7 +5,7 @@
 //
 // The operations that the console driver makes for every character and
 // every call are the routes of console_routes.h here, which a backend's
-// inline part (backends/console_output.h) forwards to or falls back on.
+// inline part (console_output_inline.h) forwards to or falls back on.
 #include "core/console_backend.h"
 #include "core/console_routes.h"
 #include "core/key_path.h"

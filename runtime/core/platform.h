@@ -21,9 +21,26 @@
 #include "core/textrec.h"
 
 // The operations the console driver makes for every character or every call
-// come from the backend of this build, inline where it has short paths for
-// them (backends/console_output.h says which and how).
-#include "backends/console_output.h"
+// (GetStdHandle, GetACP, GetConsoleOutputCP, SetConsoleOutputCP,
+// GetConsoleScreenBufferInfo, SetConsoleCursorPosition,
+// WriteConsoleOutputCharacterA and WriteConsoleOutputAttribute) come from the
+// backend of this build, through the one folder of it on the include path: its
+// console_output_inline.h, inline where the backend has short paths for them,
+// and otherwise the dispatch's routes (core/console_routes.h).
+//
+// A cell write of the console driver (crt_put.h: one character, then its
+// attribute, for every character put) takes one of three routes:
+//   1. the short path: on POSIX, while the terminal or the teletype is the
+//      output backend, the write reaches the screen shadow or the gathered
+//      bytes inline;
+//   2. a one-cell write the short path declines goes out of line, by value,
+//      to the dispatch (WriteCharacterCell, WriteAttributeCell);
+//   3. a write of more than one cell, and every write of a backend without
+//      short paths (Windows, the page), goes to the dispatch, which routes it
+//      to the active output backend (core/console_dispatch.cpp).
+// The three end in the same cells: the short path is the active backend's
+// own write, taken without the dispatch's indirect call.
+#include "console_output_inline.h"
 
 namespace platform {
 
@@ -36,7 +53,7 @@ uint32_t GetLastError();
 bool GetConsoleMode(THandle handle, uint32_t* mode);
 bool CloseHandle(THandle handle);
 
-// ---- Console output (besides those of backends/console_output.h) ----------
+// ---- Console output (besides those of console_output_inline.h) -----------
 
 bool GetConsoleCursorInfo(THandle output, CONSOLE_CURSOR_INFO* info);
 bool ScrollConsoleScreenBufferA(THandle output, const SMALL_RECT* scroll, const SMALL_RECT* clip,

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "core/key_path.h"
-#include "backends/posix/console_output_inline.h"
+#include "backends/posix/inline/console_output_inline.h"
 #include "backends/posix/monotonic_clock.h"
 #include "backends/posix/restore.h"
 #include "backends/posix/terminal_device.h"
