@@ -15,6 +15,33 @@
 namespace ptytest {
 namespace {
 
+// A short run while answers may still arrive: the probe that waits for a
+// typed key, given one once the terminal has been quiet for `quiet`; or the
+// dialogue with its keys from a pipe, given a width and a key at the pause.
+void RunWhileAnswersArrive(PtyScreen& screen, const Options& options, bool typed,
+                           Millis quiet) {
+  Options run = options;
+  if (typed) {
+    run.args = {"wait"};
+    ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), run)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("ready", 3s));
+    screen.Settle(quiet, 800ms);
+    EXPECT_EQ(screen.Row(1), "") << "an answer was taken as a key";
+    screen.Send("x");
+    ASSERT_TRUE(screen.WaitForExit(5s));
+    EXPECT_EQ(screen.ExitCode(), 5);
+  } else {
+    run.stdinFrom = Stream::Pipe;
+    ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), run)) << screen.Error();
+    ASSERT_TRUE(screen.WaitForText("Enter width =", 3s));
+    screen.Settle(quiet, 800ms);
+    screen.SendStdin("8\nk");
+    screen.CloseStdin();
+    ASSERT_TRUE(screen.WaitForExit(5s));
+    EXPECT_EQ(screen.ExitCode(), 0);
+  }
+}
+
 void ExpectTermiosGivenBack(const PtyScreen& screen) {
   EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
 }
@@ -200,25 +227,8 @@ TEST(StalledTerminal, AnswersThatComeLateOrTwiceAreTakenBeforeTheExitAndSilenceI
     // The answers (late ones, or the second of each) arrive while the
     // program runs: answers, not keys; unread where the keys come from a
     // pipe.
-    if (c.keysFromTerminal) {
-      options.args = {"wait"};
-      ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
-      ASSERT_TRUE(screen.WaitForText("ready", 3s));
-      screen.Settle(800ms, 800ms);
-      EXPECT_EQ(screen.Row(1), "") << "an answer was taken as a key";
-      screen.Send("x");
-      ASSERT_TRUE(screen.WaitForExit(5s));
-      EXPECT_EQ(screen.ExitCode(), 5);
-    } else {
-      options.stdinFrom = Stream::Pipe;
-      ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
-      ASSERT_TRUE(screen.WaitForText("Enter width =", 3s));
-      screen.Settle(800ms, 800ms);
-      screen.SendStdin("8\nk");
-      screen.CloseStdin();
-      ASSERT_TRUE(screen.WaitForExit(5s));
-      EXPECT_EQ(screen.ExitCode(), 0);
-    }
+    RunWhileAnswersArrive(screen, options, c.keysFromTerminal, 800ms);
+    if (::testing::Test::HasFatalFailure()) return;
     // Nothing came within the start-up wait, nor since: the exit asks
     // nothing more, so it waits for nothing.
     if (c.answers == Answers::None) {
@@ -240,25 +250,8 @@ TEST(StalledTerminal, ATerminalSeenToAnswerTwiceIsWaitedForTwiceAtTheExit) {
     Options options;
     options.answerTwice = true;
     options.repeatAfter = 50ms;
-    if (typed) {
-      options.args = {"wait"};
-      ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
-      ASSERT_TRUE(screen.WaitForText("ready", 3s));
-      screen.Settle(300ms, 800ms);
-      EXPECT_EQ(screen.Row(1), "") << "an answer was taken as a key";
-      screen.Send("x");
-      ASSERT_TRUE(screen.WaitForExit(5s));
-      EXPECT_EQ(screen.ExitCode(), 5);
-    } else {
-      options.stdinFrom = Stream::Pipe;
-      ASSERT_TRUE(screen.Start(TestBinPath("dialogue_probe"), options)) << screen.Error();
-      ASSERT_TRUE(screen.WaitForText("Enter width ="));
-      screen.Settle(300ms, 800ms);
-      screen.SendStdin("8\nk");
-      screen.CloseStdin();
-      ASSERT_TRUE(screen.WaitForExit(5s));
-      EXPECT_EQ(screen.ExitCode(), 0);
-    }
+    RunWhileAnswersArrive(screen, options, typed, 300ms);
+    if (::testing::Test::HasFatalFailure()) return;
     ExpectTermiosGivenBack(screen);
     ExpectNoAnswerLeft(screen);
   }
