@@ -92,19 +92,7 @@ function rowText(row) {
 // browser makes at its next frame anyway: asked for then, not at each draw.
 function scrollToEnd() {
   scrollPending = false;
-  scrollToEndAgain(3);
-}
-// Blocks of rows laid out as they come into view may take another height
-// than the one the scroll was made for: the end is sought again at the next
-// frames while the console is not at it.
-function scrollToEndAgain(tries) {
   consoleElement.scrollTop = consoleElement.scrollHeight;
-  if (tries > 1) {
-    requestAnimationFrame(() => {
-      const end = consoleElement.scrollHeight - consoleElement.clientHeight;
-      if (!scrollPending && consoleElement.scrollTop < end - 1) scrollToEndAgain(tries - 1);
-    });
-  }
 }
 
 // Rows scrolled off since the last draw move into the scrollback; changed
