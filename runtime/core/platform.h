@@ -82,9 +82,14 @@ void GiveConsoleBack();
 void* GetModuleHandleA(const char* name);
 uint32_t GetCurrentProcessId();
 
-// Chooses the backends from what the standard handles are and sets them up
-// (raw input, the screen shadow); called once by the core module's
-// initialisation, before the standard streams are opened.
+// Begins the console's set-up: chooses the backends from what the standard
+// handles are and, on a terminal, takes its modes and sends the start-up
+// queries, whose answers come back while the rest of the start-up runs.
+// Called first by the process entry point; later calls do nothing.
+void StartConsolePlatform();
+// Finishes the set-up (the terminal's answers, raw input, the screen
+// shadow), after StartConsolePlatform if that has not run; called once by
+// the core module's initialisation, before the standard streams are opened.
 void InitConsolePlatform();
 
 }  // namespace platform

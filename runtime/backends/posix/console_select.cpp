@@ -68,26 +68,34 @@ class ConsoleKeys final : public ConsoleInputBackend {
 
 KEY_PATH_DATA ConsoleKeys TheConsoleKeys;
 
-// One round trip at start-up: where the cursor stands (when the output is
-// the terminal) and whether the terminal speaks the kitty keyboard protocol
-// (when the keys come from it); a second one where the cursor is in the
-// last column, which the terminal may also answer while it waits to wrap
-// (in a window of one or two columns the second answer would not tell).
-// Keys typed before the answers go to the input in order.
-device::Answers AskTerminal(bool inputIsTerminal, bool outputIsTerminal, int cols, const char* before) {
-  terminal::KeyDecoder scratch;
-  terminal::KeyDecoder& keys = inputIsTerminal ? TheKeys.Decoder() : scratch;
-  device::Answers answers =
-      device::QueryTerminal(keys, QueryTimeoutMs, outputIsTerminal, inputIsTerminal, before);
-  if (answers.cursorKnown && cols > 2 && answers.col == cols - 1) {
-    device::SettleLastColumn(keys, QueryTimeoutMs, cols, &answers);
-  }
-  return answers;
-}
+// What the start of the console chose and began, for its set-up to finish
+// once the terminal has answered.
+struct ConsoleStart {
+  bool started = false;
+  bool chooseOutput = false;
+  bool chooseInput = false;
+  bool outputIsTerminal = false;
+  bool inputIsTerminal = false;
+  bool driven = false;  // the terminal can be driven
+  bool opened = false;  // standard input or output is a terminal
+  device::Size size{24, 80};
+};
+ConsoleStart Start;
 
-// Raw input and the terminal's modes, the start-up queries and the
-// drawing's start where the cursor stands.
-void DriveTerminal(bool inputIsTerminal, bool outputIsTerminal) {
+// Where the keys do not come from the terminal, its answers are still
+// read apart from them (the keys typed meanwhile are dropped).
+terminal::KeyDecoder AnswersOnly;
+
+terminal::KeyDecoder& AnswerDecoder() { return Start.inputIsTerminal ? TheKeys.Decoder() : AnswersOnly; }
+
+// Raw input and the terminal's modes, then one round trip begun: where the
+// cursor stands (when the output is the terminal) and whether the terminal
+// speaks the kitty keyboard protocol (when the keys come from it).  The
+// answers are read by FinishDrivingTerminal; keys typed before them go to
+// the input in order.
+void BeginDrivingTerminal() {
+  const bool inputIsTerminal = Start.inputIsTerminal;
+  const bool outputIsTerminal = Start.outputIsTerminal;
   const device::SpecialCharacters special = device::EnterRawMode();
   if (inputIsTerminal) {
     terminal::KeyDecoderOptions options;
@@ -113,11 +121,25 @@ void DriveTerminal(bool inputIsTerminal, bool outputIsTerminal) {
   }
   // The cursor is asked of the terminal the output is drawn on.
   const bool askCursor = outputIsTerminal && device::IsTerminalHandle(STDOUT_FILENO);
-  const device::Size size = device::WindowSize();
-  const device::Answers answers = AskTerminal(inputIsTerminal, askCursor, size.cols, modes);
+  Start.size = device::WindowSize();
+  device::SendQueries(AnswerDecoder(), QueryTimeoutMs, askCursor, inputIsTerminal, modes);
+  if (outputIsTerminal) TheTerminalOutput.Prepare(Start.size.rows, Start.size.cols);
+}
+
+// The answers, a second round trip where the cursor is in the last column
+// (which the terminal may also answer while it waits to wrap; in a window
+// of one or two columns the second answer would not tell), and the
+// drawing's start where the cursor stands.
+void FinishDrivingTerminal() {
+  const device::Size size = Start.size;
+  terminal::KeyDecoder& keys = AnswerDecoder();
+  device::Answers answers = device::AwaitAnswers(keys);
+  if (answers.cursorKnown && size.cols > 2 && answers.col == size.cols - 1) {
+    device::SettleLastColumn(keys, QueryTimeoutMs, size.cols, &answers);
+  }
   // Key releases, left and right modifiers and the keypad apart from the
   // cursor block, where the terminal can report them.
-  if (inputIsTerminal && answers.keyboardProtocol) {
+  if (Start.inputIsTerminal && answers.keyboardProtocol) {
     restore::SetMode(terminal::seq::KeyboardFlagsPush, terminal::seq::KeyboardFlagsPop);
     // Ctrl+C is then a key sequence, not the terminal's interrupt: it is
     // looked for while the program draws, too.
@@ -125,7 +147,7 @@ void DriveTerminal(bool inputIsTerminal, bool outputIsTerminal) {
       if (TheKeys.Interrupted()) raise(SIGINT);
     });
   }
-  if (outputIsTerminal) {
+  if (Start.outputIsTerminal) {
     // Without an answer the program starts at the left edge of a fresh
     // line, taken as the bottom row: the first drawing moves there.
     int row = size.rows - 1, col = 0;
@@ -141,23 +163,35 @@ void DriveTerminal(bool inputIsTerminal, bool outputIsTerminal) {
 
 }  // namespace
 
-void InitConsolePlatform() {
-  const bool chooseOutput = ActiveOutputBackend() == nullptr;
-  const bool chooseInput = ActiveInputBackend() == nullptr;
-  if (!chooseOutput && !chooseInput) return;
-  const bool outputIsTerminal = chooseOutput && isatty(STDOUT_FILENO) == 1;
-  const bool inputIsTerminal = chooseInput && device::InputIsTerminal();
+void StartConsolePlatform() {
+  if (Start.started) return;
+  Start.started = true;
+  Start.chooseOutput = ActiveOutputBackend() == nullptr;
+  Start.chooseInput = ActiveInputBackend() == nullptr;
+  if (!Start.chooseOutput && !Start.chooseInput) return;
+  Start.outputIsTerminal = Start.chooseOutput && isatty(STDOUT_FILENO) == 1;
+  Start.inputIsTerminal = Start.chooseInput && device::InputIsTerminal();
   // The platform's own description of the console: what the terminal is.
-  const bool driven = (outputIsTerminal || inputIsTerminal) &&
-                      terminal::CanBeDriven(getenv("TERM"), getenv("INSIDE_EMACS"));
-  const bool drawOnTerminal = outputIsTerminal && driven;
-  const bool keysFromTerminal = inputIsTerminal && driven;
-
-  const bool opened = device::OpenDevice(inputIsTerminal, outputIsTerminal);
+  Start.driven = (Start.outputIsTerminal || Start.inputIsTerminal) &&
+                 terminal::CanBeDriven(getenv("TERM"), getenv("INSIDE_EMACS"));
+  Start.opened = device::OpenDevice(Start.inputIsTerminal, Start.outputIsTerminal);
   // A signal that ends the program gives the terminal back and lets a
   // gathered transcript out.
-  if (opened || (chooseOutput && !drawOnTerminal)) InstallRestoreSignals();
-  if (opened && driven) DriveTerminal(inputIsTerminal, outputIsTerminal);
+  const bool drawOnTerminal = Start.outputIsTerminal && Start.driven;
+  if (Start.opened || (Start.chooseOutput && !drawOnTerminal)) InstallRestoreSignals();
+  if (Start.opened && Start.driven) BeginDrivingTerminal();
+}
+
+void InitConsolePlatform() {
+  StartConsolePlatform();  // where the process entry point has not
+  const bool chooseOutput = Start.chooseOutput;
+  const bool chooseInput = Start.chooseInput;
+  if (!chooseOutput && !chooseInput) return;
+  const bool outputIsTerminal = Start.outputIsTerminal;
+  const bool inputIsTerminal = Start.inputIsTerminal;
+  const bool drawOnTerminal = outputIsTerminal && Start.driven;
+  const bool keysFromTerminal = inputIsTerminal && Start.driven;
+  if (Start.opened && Start.driven) FinishDrivingTerminal();
 
   if (chooseOutput) {
     if (drawOnTerminal) {

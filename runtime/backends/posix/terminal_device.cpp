@@ -165,16 +165,16 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
 }
 
 // Reads what the terminal sends until DA1's answer has come or the time is
-// up.  Keys typed meanwhile go into the decoder's queue, which nothing
-// empties before the program starts: a read takes no more bytes than the
-// queue has room for at the most events a byte may release, and once it
-// is full the rest stays in the terminal's input, to be read as keys (an
-// answer behind them then comes late, and is taken as one all the same).
-void ReadAnswers(Questions& query, int timeoutMs) {
-  const uint32_t end = NowMs() + static_cast<uint32_t>(timeoutMs);
+// up (endMs).  Keys typed meanwhile go into the decoder's queue, which
+// nothing empties before the program starts: a read takes no more bytes
+// than the queue has room for at the most events a byte may release, and
+// once it is full the rest stays in the terminal's input, to be read as
+// keys (an answer behind them then comes late, and is taken as one all the
+// same).
+void ReadAnswers(Questions& query, uint32_t endMs) {
   for (;;) {
     const int fits = query.keys->Room() / terminal::KeyDecoder::MaxEventsPerByte;
-    const int32_t left = MsUntil(end);
+    const int32_t left = MsUntil(endMs);
     if (fits == 0 || left <= 0) return;
     const Readiness ready = WaitReadable(Terminal.answerFd, static_cast<int>(left));
     if (ready == Readiness::Failed) return;
@@ -187,17 +187,23 @@ void ReadAnswers(Questions& query, int timeoutMs) {
   }
 }
 
-// Sends the queries (the cursor's, when asked, and DA1 last) and reads
-// their answers until DA1's has come or the time is up.
-void Ask(Questions& query, const char* text, size_t length, bool askCursor, int timeoutMs) {
+// Sends the queries (the cursor's, when asked, and DA1 last); whether they
+// went out.
+bool SendAsked(terminal::KeyDecoder& keys, const char* text, size_t length, bool askCursor) {
   // Noted before they are sent: an answer may come before the write returns.
   // (The keyboard flags' answer is always a reply; left out of the order,
   // it closes no cursor query whose answer a terminal may send after it.)
-  if (askCursor) query.keys->NoteQuerySent(terminal::Query::CursorPosition);
-  query.keys->NoteQuerySent(terminal::Query::DeviceAttributes);
+  if (askCursor) keys.NoteQuerySent(terminal::Query::CursorPosition);
+  keys.NoteQuerySent(terminal::Query::DeviceAttributes);
   // Due from now on, should the program end while it waits.
-  Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
-  if (WriteAll(Terminal.outputFd, text, length) == 0) ReadAnswers(query, timeoutMs);
+  Terminal.answersDue = keys.Outstanding(terminal::Query::DeviceAttributes);
+  return WriteAll(Terminal.outputFd, text, length) == 0;
+}
+
+// Reads the answers to what SendAsked sent, when it went out, until DA1's
+// has come or the time is up (endMs).
+void TakeAsked(Questions& query, bool sent, uint32_t endMs) {
+  if (sent) ReadAnswers(query, endMs);
   // What has not come yet stays due, however late it comes.
   Terminal.answersDue = query.keys->Outstanding(terminal::Query::DeviceAttributes);
   const Answers& got = query.answers;
@@ -205,11 +211,18 @@ void Ask(Questions& query, const char* text, size_t length, bool askCursor, int 
   if (query.keys->AnswersTwice()) Terminal.answersTwice = true;
 }
 
+// The start-up queries from their sending to the reading of their answers.
+struct StartupQueries {
+  bool asked = false;  // queries were written, or tried
+  bool sent = false;   // they went out: their answers are to be read
+  uint32_t endMs = 0;  // the wait for the answers ends then
+};
+StartupQueries Startup;
+
 }  // namespace
 
-Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard,
-                      const char* before) {
-  Questions query{&keys, {}};
+void SendQueries(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard, const char* before) {
+  Startup = {};
   // The bytes before the queries and the queries, in one write: a terminal
   // (and whatever reads its output) takes them in one go.
   char text[BeforeQueryMax + 32];
@@ -220,7 +233,7 @@ Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor,
   };
   if (!CanAsk() || (!askCursor && !askKeyboard)) {
     sendBefore();
-    return query.answers;
+    return;
   }
   const char* queries = askCursor && askKeyboard ? terminal::seq::CursorAndKeyboardQuery
                         : askCursor              ? terminal::seq::CursorOnlyQuery
@@ -230,17 +243,26 @@ Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor,
   if (WaitReadable(Terminal.answerFd, 0) == Readiness::Failed) {
     Terminal.answerFd = -1;
     sendBefore();
-    return query.answers;
+    return;
   }
   for (const char* q = queries; *q != '\0' && length < sizeof text; ++q) text[length++] = *q;
-  Ask(query, text, length, askCursor, timeoutMs);
+  Startup.asked = true;
+  Startup.endMs = NowMs() + static_cast<uint32_t>(timeoutMs);
+  Startup.sent = SendAsked(keys, text, length, askCursor);
+}
+
+Answers AwaitAnswers(terminal::KeyDecoder& keys) {
+  Questions query{&keys, {}};
+  if (Startup.asked) TakeAsked(query, Startup.sent, Startup.endMs);
+  Startup = {};
   return query.answers;
 }
 
 void SettleLastColumn(terminal::KeyDecoder& keys, int timeoutMs, int cols, Answers* answers) {
   Questions query{&keys, {}};
-  Ask(query, terminal::seq::BlankThenCursorQuery, std::strlen(terminal::seq::BlankThenCursorQuery), true,
-      timeoutMs);
+  const uint32_t endMs = NowMs() + static_cast<uint32_t>(timeoutMs);
+  const char* ask = terminal::seq::BlankThenCursorQuery;
+  TakeAsked(query, SendAsked(keys, ask, std::strlen(ask), true), endMs);
   const Answers& after = query.answers;
   if (!after.cursorKnown) {
     answers->cursorKnown = false;

@@ -111,16 +111,20 @@ struct Answers {
 };
 
 // Asks for the cursor position (askCursor) and the keyboard protocol's
-// flags (askKeyboard), then DA1, and waits up to timeoutMs for the answers
-// (all of them: it returns early only when DA1's has come).  Nothing is
-// asked where the answers cannot be read.  Bytes that come meanwhile are
-// keys: they go into `keys` in order, as far as its queue has room; it
-// returns when that is full, the rest left unread.  `before` (at most BeforeQueryMax
-// bytes) goes out ahead of the queries in the same write, or alone when
-// nothing is asked.
+// flags (askKeyboard), then DA1; AwaitAnswers reads the answers, so that
+// the program's own set-up runs while the terminal answers.  Nothing is
+// asked where the answers cannot be read.  `before` (at most
+// BeforeQueryMax bytes) goes out ahead of the queries in the same write,
+// or alone when nothing is asked.
 inline constexpr int BeforeQueryMax = 64;
-Answers QueryTerminal(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard,
-                      const char* before);
+void SendQueries(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard, const char* before);
+
+// Waits until timeoutMs after SendQueries sent them for its queries'
+// answers (all of them: it returns early only when DA1's has come); none
+// when nothing was asked.  Bytes that come meanwhile are keys: they go
+// into `keys` in order, as far as its queue has room; it returns when
+// that is full, the rest left unread.
+Answers AwaitAnswers(terminal::KeyDecoder& keys);
 
 // A cursor answered in the last column (of `cols`) may stand there, or wait
 // to wrap after a row filled to its end: xterm answers both the same.  A

@@ -6,6 +6,9 @@
 
 namespace platform {
 
+// The page's console is there to be used: nothing is asked of it beforehand.
+void StartConsolePlatform() {}
+
 void InitConsolePlatform() {
   if (ActiveOutputBackend() == nullptr) InstallConsoleBackends(&web::TheConsoleOutput, nullptr);
   if (ActiveInputBackend() == nullptr) InstallConsoleBackends(nullptr, &web::TheConsoleInput);

@@ -12,6 +12,9 @@ win32::WindowsConsoleOutput TheConsoleOutput;
 win32::WindowsConsoleInput TheConsoleInput;
 }  // namespace
 
+// The console is there to be used: nothing is asked of it beforehand.
+void StartConsolePlatform() {}
+
 void InitConsolePlatform() {
   if (ActiveOutputBackend() == nullptr) InstallConsoleBackends(&TheConsoleOutput, nullptr);
   if (ActiveInputBackend() == nullptr) InstallConsoleBackends(nullptr, &TheConsoleInput);
