@@ -211,6 +211,7 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
   for (auto& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
   const bool ignoreHangup = options.ignoreHangup;
+  const bool ignoreInterrupts = options.ignoreInterrupts;
   const int openFiles = options.openFiles;
   const bool nonBlockingOutput = options.nonBlockingOutput;
   const Stream in = options.stdinFrom;
@@ -259,6 +260,10 @@ bool PtyScreen::Start(const std::string& path, const Options& options) {
       signal(s, SIG_DFL);
     }
     if (ignoreHangup) signal(SIGHUP, SIG_IGN);
+    if (ignoreInterrupts) {
+      signal(SIGINT, SIG_IGN);
+      signal(SIGQUIT, SIG_IGN);
+    }
     // Tests end children by SIGQUIT, SIGSEGV and the like: no core files.
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);

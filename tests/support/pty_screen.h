@@ -150,6 +150,9 @@ struct Options {
   Stream stdoutTo = Stream::Pty;
   std::vector<std::string> args;  // argv[1...]
   bool ignoreHangup = false;      // start with SIGHUP ignored, as under nohup
+  // Start with SIGINT and SIGQUIT ignored, as a shell without job control
+  // starts a background job.
+  bool ignoreInterrupts = false;
   int openFiles = -1;             // when >= 0: the child's limit of open files (ulimit -n)
   // The child's standard output made non-blocking (O_NONBLOCK on its open
   // file), as another program sharing it may do.

@@ -22,19 +22,17 @@ void Stop(int) {
 
 void Continue(int) { restore::ResumeTerminal(); }
 
+// One request per signal: the handler goes in and the action it replaced
+// comes back; a signal ignored when the program started (nohup, a
+// background job of a shell without job control) is ignored again at once.
 void Handle(int signal, void (*handler)(int), bool keepIgnored) {
-  // A signal ignored when the program started (nohup, a background job of a
-  // shell without job control) stays ignored.
-  if (keepIgnored) {
-    struct sigaction old = {};
-    sigaction(signal, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) return;
-  }
   struct sigaction action = {};
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(signal, &action, nullptr);
+  struct sigaction old = {};
+  sigaction(signal, &action, keepIgnored ? &old : nullptr);
+  if (keepIgnored && old.sa_handler == SIG_IGN) sigaction(signal, &old, nullptr);
 }
 
 }  // namespace
@@ -60,8 +58,16 @@ void EndBySignal(int signal) {
 }
 
 void InstallRestoreSignals() {
+  // Held back while the handlers go in, so that an ignored one that comes
+  // meanwhile never reaches a handler: it is dropped when ignored again.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int s : TerminatingSignals) sigaddset(&held, s);
+  sigaddset(&held, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held, &before);
   for (int s : TerminatingSignals) Handle(s, EndBySignal, true);
   Handle(SIGTSTP, Stop, true);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   Handle(SIGCONT, Continue, false);
 }
 

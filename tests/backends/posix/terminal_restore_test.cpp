@@ -77,6 +77,22 @@ TEST(TerminalRestore, AClosedTerminalEndsTheProgram) {
   }
 }
 
+TEST(TerminalRestore, SignalsIgnoredAtTheStartStayIgnored) {
+  PtyScreen screen;
+  Options options;
+  options.args = {"wait"};
+  options.ignoreInterrupts = true;
+  ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("ready"));
+  screen.Kill(SIGINT);
+  screen.Kill(SIGQUIT);
+  EXPECT_FALSE(screen.WaitForExit(300ms));
+  screen.Kill(SIGTERM);
+  ASSERT_TRUE(screen.WaitForExit());
+  EXPECT_EQ(screen.TermSignal(), SIGTERM);
+  ExpectGivenBack(screen);
+}
+
 TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   PtyScreen screen;
   Options options;
