@@ -32,7 +32,7 @@ void StoreGlyphs(char* __restrict cells, const char8_t* __restrict glyphs, int c
 
 }  // namespace
 
-void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, bool known) {
+void TerminalScreen::Prepare(int rows, int cols) {
   clamped_ = cols > MaxCols;
   // On a terminal with more rows than the shadow, the screen buffer is the
   // bottom part of it: the part a shell's cursor stands in, whose bottom row
@@ -40,8 +40,16 @@ void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, boo
   // the rest, into the scrollback).
   const int rowOffset = rows > MaxRows ? rows - MaxRows : 0;
   shadow_.Start(rows, cols, Blank);
+  renderer_.Start(shadow_.Rows(), shadow_.Cols(), clamped_, rowOffset);
+  preparedRows_ = rows;
+  preparedCols_ = cols;
+}
+
+void TerminalScreen::Start(int rows, int cols, int cursorRow, int cursorCol, bool known) {
+  if (rows != preparedRows_ || cols != preparedCols_) Prepare(rows, cols);
+  preparedRows_ = preparedCols_ = 0;
+  const int rowOffset = rows > MaxRows ? rows - MaxRows : 0;
   const int height = shadow_.Rows(), width = shadow_.Cols();
-  renderer_.Start(height, width, clamped_, rowOffset);
   renderer_.Sink().Drop();
   hold_.Sent();
   blankCells_ = 0;

@@ -51,6 +51,10 @@ class TerminalScreen {
   // column beyond the last is the start of the next row: a terminal whose
   // cursor waits to wrap after filling a row answers so.
   void Start(int rows, int cols, int cursorRow, int cursorCol, bool known);
+  // Lays out the blank shadow and the drawing for a terminal of rows x cols
+  // ahead of Start, while the terminal is still to answer where its cursor
+  // stands; Start for the same size then only places the cursor.
+  void Prepare(int rows, int cols);
   // No longer the output backend: every short path declines.
   void Stop();
   // The terminal was resized (from its signal handler: async-signal-safe):
@@ -173,6 +177,8 @@ class TerminalScreen {
   uint64_t runFrom_ = ScreenRenderer::Nowhere;
 
   bool active_ = false;
+  int preparedRows_ = 0;  // the size Prepare laid out, until Start
+  int preparedCols_ = 0;
   COORD cursor_{0, 0};
   OutputCodePage codePage_{InitialCodePage};
   bool clamped_ = false;  // the terminal is wider than the shadow

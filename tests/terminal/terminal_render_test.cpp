@@ -207,12 +207,27 @@ TEST_F(TerminalRender, TheFirstGlyphLandsWhereTheCursorStoodAtStartUp) {
       {"beyond the last column of the bottom row", 7, 10, true, {"\x1b[0m\r\nE"}},
       {"not known", 7, 0, false, {"\x1b[8;1H\x1b[0mE"}},
   };
-  for (const StartCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    Start(8, 10, c.row, c.col, c.known);
-    Tracked at{Cursor().X, Cursor().Y};
-    Write(at, "E");
-    EXPECT_EQ(Sent(), c.sent);
+  // The same whether the screen was laid out ahead of the start (while the
+  // terminal answers where its cursor is) for its size, for another size,
+  // or not at all; and over what an earlier start drew.
+  struct Layout {
+    const char* what;
+    int rows, cols;  // 0: none
+  };
+  const Layout layouts[] = {{"not laid out ahead", 0, 0}, {"laid out ahead", 8, 10}, {"laid out for 24 x 80", 24, 80}};
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    for (const StartCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      Tracked before{0, 0};
+      Write(before, "drawn before");
+      Sent();
+      if (layout.rows != 0) Screen.Prepare(layout.rows, layout.cols);
+      Start(8, 10, c.row, c.col, c.known);
+      Tracked at{Cursor().X, Cursor().Y};
+      Write(at, "E");
+      EXPECT_EQ(Sent(), c.sent);
+    }
   }
   Start(8, 10, 5, 10, true);
   EXPECT_EQ(Cursor().X, 0);

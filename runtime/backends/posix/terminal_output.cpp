@@ -34,7 +34,11 @@ void NoteResize(int) {
   TheTerminalScreen.TerminalMayHaveResized();
 }
 
+bool ResizesWatched = false;
+
 void WatchResizes() {
+  if (ResizesWatched) return;
+  ResizesWatched = true;
   struct sigaction action = {};
   action.sa_handler = NoteResize;
   sigemptyset(&action.sa_mask);
@@ -89,6 +93,11 @@ CellWritten WriteAttributeCell(THandle output, uint16_t attribute, COORD positio
   uint32_t count = 0;
   const bool ok = dispatch::WriteConsoleOutputAttribute(output, &attribute, 1, position, &count);
   return CellWritten{ok, count};
+}
+
+void TerminalOutput::Prepare(int rows, int cols) {
+  WatchResizes();
+  TheTerminalScreen.Prepare(rows, cols);
 }
 
 void TerminalOutput::Start(int rows, int cols, int cursorRow, int cursorCol, bool known) {

@@ -15,6 +15,9 @@ class TerminalOutput final : public ConsoleOutputBackend {
   // The terminal on standard output (a handle of the terminal device): its
   // size and where its cursor stands (0-based), when that is known.
   void Start(int rows, int cols, int cursorRow, int cursorCol, bool known);
+  // The shadow laid out for the terminal's size ahead of Start, while the
+  // terminal answers where its cursor stands.
+  void Prepare(int rows, int cols);
   // Called each time drawing goes out while the program goes on drawing
   // without waiting for keys (so that a key that interrupts is seen then).
   void SetWhileDrawing(void (*hook)());
