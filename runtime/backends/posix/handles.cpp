@@ -107,6 +107,8 @@ static_assert(STD_INPUT_HANDLE - STD_INPUT_HANDLE == STDIN_FILENO &&
 // A terminal and the null device are character devices; files and block
 // devices are disks; pipes and sockets are pipes.
 uint32_t GetFileType(THandle handle) {
+  // A standard handle known to be the terminal is not asked again.
+  if (device::IsTerminalHandle(handle)) return FILE_TYPE_CHAR;
   struct stat info;
   if (fstat(handle, &info) != 0) {
     LastError = LastErrorFromErrno(errno);
