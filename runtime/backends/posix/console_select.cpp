@@ -90,9 +90,9 @@ terminal::KeyDecoder& AnswerDecoder() { return Start.inputIsTerminal ? TheKeys.D
 
 // Raw input and the terminal's modes, then one round trip begun: where the
 // cursor stands (when the output is the terminal) and whether the terminal
-// speaks the kitty keyboard protocol (when the keys come from it).  The
-// answers are read by FinishDrivingTerminal; keys typed before them go to
-// the input in order.
+// speaks the kitty keyboard protocol (when the keys come from it); then the
+// window's size, while the terminal answers.  The answers are read by
+// FinishDrivingTerminal; keys typed before them go to the input in order.
 void BeginDrivingTerminal() {
   const bool inputIsTerminal = Start.inputIsTerminal;
   const bool outputIsTerminal = Start.outputIsTerminal;
@@ -121,9 +121,8 @@ void BeginDrivingTerminal() {
   }
   // The cursor is asked of the terminal the output is drawn on.
   const bool askCursor = outputIsTerminal && device::IsTerminalHandle(STDOUT_FILENO);
-  Start.size = device::WindowSize();
   device::SendQueries(AnswerDecoder(), QueryTimeoutMs, askCursor, inputIsTerminal, modes);
-  if (outputIsTerminal) TheTerminalOutput.Prepare(Start.size.rows, Start.size.cols);
+  Start.size = device::WindowSize();
 }
 
 // The answers, a second round trip where the cursor is in the last column
@@ -178,8 +177,16 @@ void StartConsolePlatform() {
   // A signal that ends the program gives the terminal back and lets a
   // gathered transcript out.
   const bool drawOnTerminal = Start.outputIsTerminal && Start.driven;
+  if (Start.opened && Start.driven) {
+    // The handlers are set while the terminal answers; until then the
+    // signals wait for them.
+    HoldRestoreSignals();
+    BeginDrivingTerminal();
+  }
   if (Start.opened || (Start.chooseOutput && !drawOnTerminal)) InstallRestoreSignals();
-  if (Start.opened && Start.driven) BeginDrivingTerminal();
+  if (Start.opened && Start.driven && Start.outputIsTerminal) {
+    TheTerminalOutput.Prepare(Start.size.rows, Start.size.cols);
+  }
 }
 
 void InitConsolePlatform() {

@@ -15,6 +15,10 @@ namespace {
 
 constexpr int TerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
+// The signal mask as it was before HoldRestoreSignals, while it holds.
+sigset_t MaskBeforeHold;
+bool SignalsHeld = false;
+
 void Stop(int) {
   restore::SuspendTerminal();
   raise(SIGSTOP);
@@ -57,17 +61,25 @@ void EndBySignal(int signal) {
   raise(signal);
 }
 
-void InstallRestoreSignals() {
-  // Held back while the handlers go in, so that an ignored one that comes
-  // meanwhile never reaches a handler: it is dropped when ignored again.
-  sigset_t held, before;
+void HoldRestoreSignals() {
+  if (SignalsHeld) return;
+  sigset_t held;
   sigemptyset(&held);
   for (int s : TerminatingSignals) sigaddset(&held, s);
   sigaddset(&held, SIGTSTP);
-  sigprocmask(SIG_BLOCK, &held, &before);
+  sigprocmask(SIG_BLOCK, &held, &MaskBeforeHold);
+  SignalsHeld = true;
+}
+
+void InstallRestoreSignals() {
+  // Held back while the handlers go in, too, so that an ignored one that
+  // comes meanwhile never reaches a handler: it is dropped when ignored
+  // again.
+  HoldRestoreSignals();
   for (int s : TerminatingSignals) Handle(s, EndBySignal, true);
   Handle(SIGTSTP, Stop, true);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  sigprocmask(SIG_SETMASK, &MaskBeforeHold, nullptr);
+  SignalsHeld = false;
   Handle(SIGCONT, Continue, false);
 }
 

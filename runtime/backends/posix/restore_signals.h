@@ -4,6 +4,12 @@
 
 namespace platform::posix {
 
+// Holds the signals the handlers are for back from before the terminal is
+// changed until InstallRestoreSignals has set the handlers: one that comes
+// meanwhile reaches its handler then, and the terminal is given back.
+void HoldRestoreSignals();
+// Sets the handlers (holding the signals back first, unless held already)
+// and lets the held signals through.
 void InstallRestoreSignals();
 
 // The signal's action from now on (SIG_DFL, SIG_IGN or a handler), with no
