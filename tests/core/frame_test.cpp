@@ -254,7 +254,7 @@ TEST(Frame, AnErrorDuringExitStartsTheSequenceAgainWithoutRepeatingAStep) {
                                       "final 2", "final 1"}));
   EXPECT_EQ(lines[6].rfind("Runtime error 201 at $", 0), 0u);
   EXPECT_EQ(run.out.find("Runtime error", run.out.find("Runtime error") + 1), std::string::npos);
-  EXPECT_EQ(run.out.find("215"), std::string::npos);
+  EXPECT_EQ(run.out.find("error 215"), std::string::npos);  // an address may hold the digits
 }
 
 TEST(Frame, ABodyReadsNumbersFromStandardInputAndWritesThemBack) {
