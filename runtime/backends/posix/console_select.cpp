@@ -82,11 +82,10 @@ struct ConsoleStart {
 };
 ConsoleStart Start;
 
-// Where the keys do not come from the terminal, its answers are still
-// read apart from them (the keys typed meanwhile are dropped).
-terminal::KeyDecoder AnswersOnly;
-
-terminal::KeyDecoder& AnswerDecoder() { return Start.inputIsTerminal ? TheKeys.Decoder() : AnswersOnly; }
+// The terminal's answers are read by the input's decoder.  Where the keys
+// do not come from the terminal, the keys typed at it meanwhile go when
+// the input starts anew on standard input.
+terminal::KeyDecoder& AnswerDecoder() { return TheKeys.Decoder(); }
 
 // Raw input and the terminal's modes, then one round trip begun: where the
 // cursor stands (when the output is the terminal) and whether the terminal
