@@ -50,6 +50,11 @@ function(rtl_project_flags target)
     -fno-omit-frame-pointer
     -fno-optimize-sibling-calls
     -fno-pie)
+  # Each function and variable in a section of its own, so that the link
+  # order places each of them, not whole objects (see rtl_static_program).
+  if(RTL_HAVE_LLD)
+    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+  endif()
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64|i.86|aarch64|arm64")
     target_compile_options(${target} PRIVATE -mno-omit-leaf-frame-pointer)
   elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
