@@ -182,6 +182,7 @@ void StartConsolePlatform() {
     HoldRestoreSignals();
     BeginDrivingTerminal();
   }
+  if (Start.opened) device::NoteStandardError();
   if (Start.opened || (Start.chooseOutput && !drawOnTerminal)) InstallRestoreSignals();
   if (Start.opened && Start.driven && Start.outputIsTerminal) {
     TheTerminalOutput.Prepare(Start.size.rows, Start.size.cols);

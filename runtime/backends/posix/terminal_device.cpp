@@ -44,6 +44,18 @@ int OpenControllingTerminal(int fd) {
   return tty;
 }
 
+// The terminal's device, as OpenDevice found it, for standard error's
+// comparison with it later.
+struct stat TheDevice;
+bool TheDeviceKnown = false;
+
+// Whether a standard handle other than the device's own descriptor is the
+// same terminal.
+bool SameTerminal(int handle, bool knownTerminal) {
+  const bool tty = knownTerminal || isatty(handle) == 1;
+  return tty && SameDevice(handle, TheDeviceKnown ? &TheDevice : nullptr);
+}
+
 // Standard input's modes as InputIsTerminal read them, until the raw
 // mode starts from them.
 termios InputModes{};
@@ -61,17 +73,14 @@ bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
   if (fd < 0) return false;
   Terminal.fd = fd;
   // The terminal's device is asked once for the handles compared with it;
-  // a standard handle known to be a terminal is not asked again.
-  struct stat device;
-  const bool known = fstat(fd, &device) == 0 && S_ISCHR(device.st_mode);
-  for (int handle = STDIN_FILENO; handle <= STDERR_FILENO; ++handle) {
-    if (handle == fd) {
-      Terminal.isTerminal[handle] = true;
-      continue;
-    }
-    const bool tty = (handle == STDIN_FILENO && inputIsTerminal) || (handle == STDOUT_FILENO && outputIsTerminal) ||
-                     isatty(handle) == 1;
-    Terminal.isTerminal[handle] = tty && SameDevice(handle, known ? &device : nullptr);
+  // a standard handle known to be a terminal is not asked again.  Standard
+  // error is compared later (NoteStandardError).
+  TheDeviceKnown = fstat(fd, &TheDevice) == 0 && S_ISCHR(TheDevice.st_mode);
+  Terminal.isTerminal[fd] = true;
+  if (fd == STDIN_FILENO) {
+    Terminal.isTerminal[STDOUT_FILENO] = SameTerminal(STDOUT_FILENO, outputIsTerminal);
+  } else {
+    Terminal.isTerminal[STDIN_FILENO] = SameTerminal(STDIN_FILENO, false);
   }
   const int mode = AccessMode(fd);
   if (mode == O_RDWR) {
@@ -85,6 +94,10 @@ bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal) {
     Terminal.answerFd = -1;
   }
   return true;
+}
+
+void NoteStandardError() {
+  if (Terminal.fd >= 0) Terminal.isTerminal[STDERR_FILENO] = SameTerminal(STDERR_FILENO, false);
 }
 
 Size WindowSize() {

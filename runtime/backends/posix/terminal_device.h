@@ -78,6 +78,9 @@ bool InputIsTerminal();
 // reading, else the controlling terminal when that is the same one.
 // False when neither is a terminal.
 bool OpenDevice(bool inputIsTerminal, bool outputIsTerminal);
+// Notes whether standard error is the device too; after OpenDevice, once
+// the start-up queries have gone out (nothing writes to it before).
+void NoteStandardError();
 
 // Whether a standard handle is the terminal device (no system call).
 inline bool IsTerminalHandle(int fd) { return fd >= 0 && fd < 3 && Terminal.isTerminal[fd]; }
