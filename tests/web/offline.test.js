@@ -52,6 +52,27 @@ describe('the site without a server', {skip: skip || false}, () => {
   let session;
   const copies = [];
   before(async () => { session = await startBrowser(); });
+
+  // A served copy of the site and the page of a first visit, once the
+  // service worker keeps the site; null, the test skipped, where the
+  // engine has no service workers.  The caller closes the page.
+  async function visitedOnce(t) {
+    const copy = await servedCopy();
+    copies.push(copy);
+    const first = await ConsolePage.open(session, 'perimeter', {site: copy.url});
+    try {
+      if (!(await first.evaluate(() => 'serviceWorker' in navigator))) {
+        t.skip(`${session.engine} has no service workers here`);
+        await first.close();
+        return null;
+      }
+      await keptOffline(first);
+    } catch (error) {
+      await first.close();
+      throw error;
+    }
+    return {copy, first};
+  }
   after(async () => {
     await session?.close();
     for (const copy of copies) rmSync(copy.dir, {recursive: true, force: true});
@@ -73,18 +94,10 @@ describe('the site without a server', {skip: skip || false}, () => {
   });
 
   test('after one visit over http, a second load with the server gone runs the programs', async (t) => {
-    const copy = await servedCopy();
-    copies.push(copy);
-    const first = await ConsolePage.open(session, 'perimeter', {site: copy.url});
-    try {
-      if (!(await first.evaluate(() => 'serviceWorker' in navigator))) {
-        t.skip(`${session.engine} has no service workers here`);
-        return;
-      }
-      await keptOffline(first);
-    } finally {
-      await first.close();
-    }
+    const visit = await visitedOnce(t);
+    if (!visit) return;
+    const {copy, first} = visit;
+    await first.close();
     await copy.server.close();
     await assert.rejects(fetch(copy.url), 'the server is gone');
 
@@ -108,15 +121,10 @@ describe('the site without a server', {skip: skip || false}, () => {
   // in by another visit): its next run loads the page anew, so that it runs
   // the new build's program, not the old one it holds.
   test('a page open when a new build takes over runs the new build next', async (t) => {
-    const copy = await servedCopy();
-    copies.push(copy);
-    const first = await ConsolePage.open(session, 'perimeter', {site: copy.url});
+    const visit = await visitedOnce(t);
+    if (!visit) return;
+    const {copy, first} = visit;
     try {
-      if (!(await first.evaluate(() => 'serviceWorker' in navigator))) {
-        t.skip(`${session.engine} has no service workers here`);
-        return;
-      }
-      await keptOffline(first);
       // A new build whose perimeter is another program.
       for (const ext of ['js', 'wasm', 'wasm.js']) {
         cpSync(join(copy.dir, 'programs', `weight.${ext}`), join(copy.dir, 'programs', `perimeter.${ext}`));
@@ -153,20 +161,12 @@ describe('the site without a server', {skip: skip || false}, () => {
   });
 
   test('a new build on the server takes the place of the one kept', async (t) => {
-    const copy = await servedCopy();
-    copies.push(copy);
+    const visit = await visitedOnce(t);
+    if (!visit) return;
+    const {copy, first} = visit;
     const title = (page) => page.evaluate(() => document.title);
     try {
-      const first = await ConsolePage.open(session, 'perimeter', {site: copy.url});
-      try {
-        if (!(await first.evaluate(() => 'serviceWorker' in navigator))) {
-          t.skip(`${session.engine} has no service workers here`);
-          return;
-        }
-        await keptOffline(first);
-      } finally {
-        await first.close();
-      }
+      await first.close();
       // A new build: another page and another build number in the worker.
       const index = join(copy.dir, 'index.html');
       writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Console exercises', '<title>New build'));
