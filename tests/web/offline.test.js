@@ -48,10 +48,30 @@ function keptOffline(page) {
                'the service worker');
 }
 
+// The copy's service worker gets another build number: the next visit
+// finds a new build on the server.
+function nextBuildNumber(copy) {
+  const worker = join(copy.dir, 'sw.js');
+  writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const Build = "([0-9a-f]+)"/, 'const Build = "$1-next"'));
+}
+
 describe('the site without a server', {skip: skip || false}, () => {
   let session;
   const copies = [];
   before(async () => { session = await startBrowser(); });
+
+  // A visit, served from the build kept, that brings the new build in.
+  async function visitBringsNewBuild(copy) {
+    const page = await ConsolePage.open(session, 'perimeter', {site: copy.url});
+    try {
+      await until(page, async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0].endsWith('-next');
+      }, 'the new build');
+    } finally {
+      await page.close();
+    }
+  }
 
   // A served copy of the site and the page of a first visit, once the
   // service worker keeps the site; null, the test skipped, where the
@@ -129,17 +149,8 @@ describe('the site without a server', {skip: skip || false}, () => {
       for (const ext of ['js', 'wasm', 'wasm.js']) {
         cpSync(join(copy.dir, 'programs', `weight.${ext}`), join(copy.dir, 'programs', `perimeter.${ext}`));
       }
-      const worker = join(copy.dir, 'sw.js');
-      writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const Build = "([0-9a-f]+)"/, 'const Build = "$1-next"'));
-      const second = await ConsolePage.open(session, 'perimeter', {site: copy.url});
-      try {
-        await until(second, async () => {
-          const names = await caches.keys();
-          return names.length === 1 && names[0].endsWith('-next');
-        }, 'the new build');
-      } finally {
-        await second.close();
-      }
+      nextBuildNumber(copy);
+      await visitBringsNewBuild(copy);
       await until(first, async () => (await navigator.serviceWorker.getRegistration())?.active?.scriptURL &&
                                       (await caches.keys()).every((name) => name.endsWith('-next')),
                   'the new build in the first page');
@@ -170,19 +181,10 @@ describe('the site without a server', {skip: skip || false}, () => {
       // A new build: another page and another build number in the worker.
       const index = join(copy.dir, 'index.html');
       writeFileSync(index, readFileSync(index, 'utf8').replace('<title>Console exercises', '<title>New build'));
-      const worker = join(copy.dir, 'sw.js');
-      writeFileSync(worker, readFileSync(worker, 'utf8').replace(/const Build = "([0-9a-f]+)"/, 'const Build = "$1-next"'));
+      nextBuildNumber(copy);
 
       // The next visit is served from the old build, and brings the new one in.
-      const second = await ConsolePage.open(session, 'perimeter', {site: copy.url});
-      try {
-        await until(second, async () => {
-          const names = await caches.keys();
-          return names.length === 1 && names[0].endsWith('-next');
-        }, 'the new build');
-      } finally {
-        await second.close();
-      }
+      await visitBringsNewBuild(copy);
       const third = await ConsolePage.open(session, 'perimeter', {site: copy.url});
       try {
         assert.equal(await title(third), 'New build');
