@@ -45,6 +45,9 @@ function geometry() {
     scrollback: document.querySelectorAll('#scrollback .row').length,
     visible, last, screenTop: first.top, screenBottom: bottom.bottom,
     cellHeight: first.height,
+    scrollTop: console.scrollTop, scrollHeight: console.scrollHeight,
+    // The page scrolls to the end at the frame after a draw: that frame has come.
+    framed: window.consoleStats.lastFrameTime >= window.consoleStats.lastDrawTime,
   };
 }
 
@@ -70,6 +73,7 @@ describe('the console in any window', {skip: skip || false}, () => {
         const g = await page.evaluate(geometry);
         const at = `in ${JSON.stringify(g)}`;
         assert.equal(g.scrollback, 10000, `a full scrollback ${at}`);
+        assert.ok(g.framed, `measured after the frame that follows the last draw ${at}`);
         assert.ok(g.scrollWidth <= g.window.width, `no sideways scrolling ${at}`);
         assert.ok(g.last && /[0-9]/.test(g.last.character), `a full row of digits ${at}`);
         assert.ok(g.last.left >= g.visible.left && g.last.right <= g.visible.right + 0.5,

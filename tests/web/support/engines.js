@@ -314,12 +314,15 @@ class WebDriverPage {
 
   async evaluate(fn, ...args) { return (await this.session()).execute(fn, args); }
 
-  // Polls from here, so that the page itself runs no timer for it.
+  // Polls from here, so that the page itself runs no timer for it.  A
+  // promise the function returns is awaited (as puppeteer's waitFor does):
+  // a wait for the page's next frames is that wait, not a true at once.
   async waitFor(fn, timeout, ...args) {
     const session = await this.session();
     const deadline = Date.now() + timeout;
-    const check = `function (...args) {
-      return [Boolean((${fn}).apply(null, args)), window.harnessErrors || []];
+    const check = `async function (...args) {
+      const done = await (${fn}).apply(null, args);
+      return [Boolean(done), window.harnessErrors || []];
     }`;
     for (;;) {
       const [done, errors] = await session.execute(check, args);
