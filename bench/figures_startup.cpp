@@ -45,8 +45,8 @@ Run TimeToPrompt(const std::vector<std::string>& argv, const std::string& prompt
 }  // namespace
 
 std::vector<Row> MeasureStartup(const Config& config, double* referenceRssKiB) {
-  const int rounds = config.quick ? 3 : 7;
-  const int perRound = config.quick ? 10 : 30;
+  const int rounds = config.quick ? 3 : 15;
+  const int perRound = config.quick ? 10 : 60;
   const int warmup = 10;
   std::vector<Row> rows;
   std::vector<double> referenceRss;
