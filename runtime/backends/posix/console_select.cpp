@@ -124,6 +124,10 @@ void BeginDrivingTerminal() {
   Start.size = device::WindowSize();
 }
 
+// Keys typed before the answers that the queue has no room for wait with
+// the input's own bytes (where the keys come from the terminal).
+void KeepTypedKeys(const char* bytes, size_t count) { TheKeys.Keep(bytes, count); }
+
 // The answers, a second round trip where the cursor is in the last column
 // (which the terminal may also answer while it waits to wrap; in a window
 // of one or two columns the second answer would not tell), and the
@@ -131,7 +135,7 @@ void BeginDrivingTerminal() {
 void FinishDrivingTerminal() {
   const device::Size size = Start.size;
   terminal::KeyDecoder& keys = AnswerDecoder();
-  device::Answers answers = device::AwaitAnswers(keys);
+  device::Answers answers = device::AwaitAnswers(keys, Start.inputIsTerminal ? KeepTypedKeys : nullptr);
   if (answers.cursorKnown && size.cols > 2 && answers.col == size.cols - 1) {
     device::SettleLastColumn(keys, QueryTimeoutMs, size.cols, &answers);
   }

@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <time.h>
 
+#include <cstring>
+
 #include "core/key_path.h"
 #include "backends/posix/monotonic_clock.h"
 #include "backends/posix/terminal_device.h"
@@ -37,6 +39,19 @@ void DecodedInput::Start(int fd, const terminal::KeyDecoderOptions& options, boo
   pollRefused_ = false;
   waitingStart_ = waitingEnd_ = 0;
   decoder_ = terminal::KeyDecoder(options);
+}
+
+void DecodedInput::Keep(const char* bytes, size_t count) {
+  if (waitingStart_ > 0) {
+    std::memmove(waiting_, waiting_ + waitingStart_, static_cast<size_t>(Waiting()));
+    waitingEnd_ -= waitingStart_;
+    waitingStart_ = 0;
+  }
+  const size_t room = sizeof waiting_ - static_cast<size_t>(waitingEnd_);
+  const size_t kept = count < room ? count : room;
+  std::memcpy(waiting_ + waitingEnd_, bytes, kept);
+  waitingEnd_ += static_cast<int>(kept);
+  if (kept > 0) waitingStamped_ = false;
 }
 
 void DecodedInput::End() {

@@ -35,6 +35,10 @@ class DecodedInput {
   // queries arrive among the keys.
   void Start(int fd, const terminal::KeyDecoderOptions& options, bool terminal);
   terminal::KeyDecoder& Decoder() { return decoder_; }
+  // Bytes read from the descriptor elsewhere (with the start-up's answers)
+  // that the decoder had no room for: decoded first, in order.  At most as
+  // many as one read here takes (64); more are not kept.
+  void Keep(const char* bytes, size_t count);
 
   // Takes what has arrived, without waiting.
   Outcome Take();

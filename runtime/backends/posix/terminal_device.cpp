@@ -156,6 +156,7 @@ namespace {
 
 struct Questions {
   terminal::KeyDecoder* keys;
+  KeepRest rest;  // takes what the decoder has no room for; or null
   Answers answers;
 };
 
@@ -179,24 +180,40 @@ bool TakeAnswers(void* context, const char* bytes, long count) {
 
 // Reads what the terminal sends until DA1's answer has come or the time is
 // up (endMs).  Keys typed meanwhile go into the decoder's queue, which
-// nothing empties before the program starts: a read takes no more bytes
-// than the queue has room for at the most events a byte may release, and
-// once it is full the rest stays in the terminal's input, to be read as
-// keys (an answer behind them then comes late, and is taken as one all the
-// same).
+// nothing empties before the program starts, as far as it has room for the
+// most events a byte may release.  Once it is full the rest waits to be
+// read as keys (an answer behind them then comes late, and is taken as one
+// all the same): in the terminal's input, or, for what one read took
+// beyond the room, with query.rest.  Without a rest, a read takes no more
+// than the room.
 void ReadAnswers(Questions& query, uint32_t endMs) {
+  constexpr int PerByte = terminal::KeyDecoder::MaxEventsPerByte;
   for (;;) {
-    const int fits = query.keys->Room() / terminal::KeyDecoder::MaxEventsPerByte;
+    const int fits = query.keys->Room() / PerByte;
     const int32_t left = MsUntil(endMs);
     if (fits == 0 || left <= 0) return;
     const Readiness ready = WaitReadable(Terminal.answerFd, static_cast<int>(left));
     if (ready == Readiness::Failed) return;
     if (ready == Readiness::NotYet) continue;
     char bytes[64];
-    const size_t count = static_cast<size_t>(fits) < sizeof bytes ? static_cast<size_t>(fits) : sizeof bytes;
+    const size_t count = query.rest != nullptr || static_cast<size_t>(fits) >= sizeof bytes
+                             ? sizeof bytes
+                             : static_cast<size_t>(fits);
     const long got = ReadOnce(Terminal.answerFd, bytes, count);
     if (got == ReadEnded) return;
-    if (got > 0 && TakeAnswers(&query, bytes, got)) return;
+    long fed = 0;
+    bool answered = false;
+    while (fed < got && query.keys->Room() >= PerByte) {
+      const long room = query.keys->Room() / PerByte;
+      const long n = got - fed < room ? got - fed : room;
+      if (TakeAnswers(&query, bytes + fed, n)) answered = true;
+      fed += n;
+    }
+    if (fed < got) {
+      query.rest(bytes + fed, static_cast<size_t>(got - fed));
+      return;
+    }
+    if (answered) return;
   }
 }
 
@@ -264,15 +281,15 @@ void SendQueries(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool
   Startup.sent = SendAsked(keys, text, length, askCursor);
 }
 
-Answers AwaitAnswers(terminal::KeyDecoder& keys) {
-  Questions query{&keys, {}};
+Answers AwaitAnswers(terminal::KeyDecoder& keys, KeepRest rest) {
+  Questions query{&keys, rest, {}};
   if (Startup.asked) TakeAsked(query, Startup.sent, Startup.endMs);
   Startup = {};
   return query.answers;
 }
 
 void SettleLastColumn(terminal::KeyDecoder& keys, int timeoutMs, int cols, Answers* answers) {
-  Questions query{&keys, {}};
+  Questions query{&keys, nullptr, {}};
   const uint32_t endMs = NowMs() + static_cast<uint32_t>(timeoutMs);
   const char* ask = terminal::seq::BlankThenCursorQuery;
   TakeAsked(query, SendAsked(keys, ask, std::strlen(ask), true), endMs);

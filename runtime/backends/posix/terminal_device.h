@@ -122,12 +122,18 @@ struct Answers {
 inline constexpr int BeforeQueryMax = 64;
 void SendQueries(terminal::KeyDecoder& keys, int timeoutMs, bool askCursor, bool askKeyboard, const char* before);
 
+// Takes, in order, bytes read with the answers that the decoder had no
+// room for (keys typed before them), to be decoded as keys later.
+using KeepRest = void (*)(const char* bytes, size_t count);
+
 // Waits until timeoutMs after SendQueries sent them for its queries'
 // answers (all of them: it returns early only when DA1's has come); none
 // when nothing was asked.  Bytes that come meanwhile are keys: they go
 // into `keys` in order, as far as its queue has room; it returns when
-// that is full, the rest left unread.
-Answers AwaitAnswers(terminal::KeyDecoder& keys);
+// that is full, the rest left unread but for what the last read took,
+// which goes to `rest` (at most 64 bytes).  Without a rest (null), no read
+// takes more than the queue has room for.
+Answers AwaitAnswers(terminal::KeyDecoder& keys, KeepRest rest);
 
 // A cursor answered in the last column (of `cols`) may stand there, or wait
 // to wrap after a row filled to its end: xterm answers both the same.  A
