@@ -53,6 +53,16 @@ CaseRun RunCase(const std::string& name) {
   return RunProgram(CasePath(name), options);
 }
 
+// The case on a terminal, its input a pipe closed at once, until it ends;
+// its screen stays in `screen`.
+void RunCaseOnTerminal(PtyScreen& screen, const std::string& name) {
+  Options options;
+  options.stdinFrom = Stream::Pipe;
+  ASSERT_TRUE(screen.Start(CasePath(name), options)) << screen.Error();
+  screen.CloseStdin();
+  ASSERT_TRUE(screen.WaitForExit());
+}
+
 // The case under a shell that sets a stack limit first.
 CaseRun RunCaseWithStackLimit(const std::string& name, const std::string& limit) {
   Options options;
@@ -194,11 +204,7 @@ TEST(Faults, AFaultWithLittleStackLeftIsReportedAsItself) {
 
 TEST(Faults, OnATerminalTheStackOverflowReportShowsAtMostNineBacktraceLines) {
   PtyScreen screen;
-  Options options;
-  options.stdinFrom = Stream::Pipe;
-  ASSERT_TRUE(screen.Start(CasePath("recursion"), options)) << screen.Error();
-  screen.CloseStdin();
-  ASSERT_TRUE(screen.WaitForExit());
+  ASSERT_NO_FATAL_FAILURE(RunCaseOnTerminal(screen, "recursion"));
   EXPECT_EQ(screen.ExitCode(), 202);
   EXPECT_TRUE(std::regex_match(screen.Row(0), std::regex("Runtime error 202 at \\$[0-9A-F]{8}")))
       << screen.Text();
@@ -251,11 +257,7 @@ TEST(Faults, FaultsBeyondThePendingLimitOnAForeignStackOrWithoutRoomAreLeftToThe
 
 TEST(Faults, OnATerminalTheReportOfAFaultShowsLineByLine) {
   PtyScreen screen;
-  Options options;
-  options.stdinFrom = Stream::Pipe;
-  ASSERT_TRUE(screen.Start(CasePath("int_divide"), options)) << screen.Error();
-  screen.CloseStdin();
-  ASSERT_TRUE(screen.WaitForExit());
+  ASSERT_NO_FATAL_FAILURE(RunCaseOnTerminal(screen, "int_divide"));
   EXPECT_EQ(screen.ExitCode(), 200);
   const std::string site = SymbolAddress(CasePath("int_divide"), "fault_site");
   EXPECT_EQ(screen.Row(0), "Runtime error 200 at $" + site) << screen.Text();
