@@ -29,7 +29,7 @@ double KeyToEcho(PtySession& session, char digit) {
 }  // namespace
 
 std::vector<Row> MeasureKeyEcho(const Config& config) {
-  const int rounds = config.quick ? 1 : 3;
+  const int rounds = config.quick ? 1 : 7;
   const int keys = config.quick ? 200 : 1000;
   const int warmup = 50;
   Row median, p99;
