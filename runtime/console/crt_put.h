@@ -94,7 +94,6 @@ inline void Advance(uint32_t& x, uint32_t& y) {
 // run that starts there with x about to step to 0 takes the test of both).
 inline uint32_t AdvanceBound(uint32_t y) { return y > WindMaxY ? 0 : WindMaxX; }
 
-//
 // Never inline: a function of its own, the run's loop has the registers to
 // itself, where inside the output hook it would share them with the hook's
 // own state.
