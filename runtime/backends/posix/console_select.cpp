@@ -82,16 +82,14 @@ struct ConsoleStart {
 };
 ConsoleStart Start;
 
-// The terminal's answers are read by the input's decoder.  Where the keys
-// do not come from the terminal, the keys typed at it meanwhile go when
-// the input starts anew on standard input.
-terminal::KeyDecoder& AnswerDecoder() { return TheKeys.Decoder(); }
-
 // Raw input and the terminal's modes, then one round trip begun: where the
 // cursor stands (when the output is the terminal) and whether the terminal
-// speaks the kitty keyboard protocol (when the keys come from it); then the
-// window's size, while the terminal answers.  The answers are read by
-// FinishDrivingTerminal; keys typed before them go to the input in order.
+// speaks the kitty keyboard protocol (when the keys come from it); then,
+// while the terminal answers, the window's size and the screen's shadow.
+// The answers are read by FinishDrivingTerminal, with the input's decoder:
+// keys typed before them go to the input in order (where the keys do not
+// come from the terminal, they go when the input starts anew on standard
+// input).
 void BeginDrivingTerminal() {
   const bool inputIsTerminal = Start.inputIsTerminal;
   const bool outputIsTerminal = Start.outputIsTerminal;
@@ -120,8 +118,9 @@ void BeginDrivingTerminal() {
   }
   // The cursor is asked of the terminal the output is drawn on.
   const bool askCursor = outputIsTerminal && device::IsTerminalHandle(STDOUT_FILENO);
-  device::SendQueries(AnswerDecoder(), QueryTimeoutMs, askCursor, inputIsTerminal, modes);
+  device::SendQueries(TheKeys.Decoder(), QueryTimeoutMs, askCursor, inputIsTerminal, modes);
   Start.size = device::WindowSize();
+  if (outputIsTerminal) TheTerminalOutput.Prepare(Start.size.rows, Start.size.cols);
 }
 
 // Keys typed before the answers that the queue has no room for wait with
@@ -134,7 +133,7 @@ void KeepTypedKeys(const char* bytes, size_t count) { TheKeys.Keep(bytes, count)
 // drawing's start where the cursor stands.
 void FinishDrivingTerminal() {
   const device::Size size = Start.size;
-  terminal::KeyDecoder& keys = AnswerDecoder();
+  terminal::KeyDecoder& keys = TheKeys.Decoder();
   device::Answers answers = device::AwaitAnswers(keys, Start.inputIsTerminal ? KeepTypedKeys : nullptr);
   if (answers.cursorKnown && size.cols > 2 && answers.col == size.cols - 1) {
     device::SettleLastColumn(keys, QueryTimeoutMs, size.cols, &answers);
@@ -188,9 +187,6 @@ void StartConsolePlatform() {
   }
   if (Start.opened) device::NoteStandardError();
   if (Start.opened || (Start.chooseOutput && !drawOnTerminal)) InstallRestoreSignals();
-  if (Start.opened && Start.driven && Start.outputIsTerminal) {
-    TheTerminalOutput.Prepare(Start.size.rows, Start.size.cols);
-  }
 }
 
 void InitConsolePlatform() {

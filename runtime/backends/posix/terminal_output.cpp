@@ -34,11 +34,7 @@ void NoteResize(int) {
   TheTerminalScreen.TerminalMayHaveResized();
 }
 
-bool ResizesWatched = false;
-
 void WatchResizes() {
-  if (ResizesWatched) return;
-  ResizesWatched = true;
   struct sigaction action = {};
   action.sa_handler = NoteResize;
   sigemptyset(&action.sa_mask);
@@ -103,7 +99,6 @@ void TerminalOutput::Prepare(int rows, int cols) {
 void TerminalOutput::Start(int rows, int cols, int cursorRow, int cursorCol, bool known) {
   TheTerminalScreen.Sink().SetSend(SendToTerminal);
   TheTerminalScreen.Start(rows, cols, cursorRow, cursorCol, known);
-  WatchResizes();
 }
 
 void TerminalOutput::SetWhileDrawing(void (*hook)()) { TheTerminalScreen.Sink().SetWhileDrawing(hook); }

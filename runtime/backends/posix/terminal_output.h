@@ -12,12 +12,13 @@ namespace platform::posix {
 
 class TerminalOutput final : public ConsoleOutputBackend {
  public:
-  // The terminal on standard output (a handle of the terminal device): its
-  // size and where its cursor stands (0-based), when that is known.
-  void Start(int rows, int cols, int cursorRow, int cursorCol, bool known);
-  // The shadow laid out for the terminal's size ahead of Start, while the
-  // terminal answers where its cursor stands.
+  // The shadow laid out for the terminal's size, and its resizes watched,
+  // ahead of Start, while the terminal answers where its cursor stands.
   void Prepare(int rows, int cols);
+  // The terminal on standard output (a handle of the terminal device): its
+  // size and where its cursor stands (0-based), when that is known; after
+  // Prepare.
+  void Start(int rows, int cols, int cursorRow, int cursorCol, bool known);
   // Called each time drawing goes out while the program goes on drawing
   // without waiting for keys (so that a key that interrupts is seen then).
   void SetWhileDrawing(void (*hook)());
