@@ -88,6 +88,19 @@ double QuietPass(TmuxSession& tmux) {
   return tmux.Command("display-message -p -t bench ok") ? seconds : -1;  // takes the answers
 }
 
+// The program's side and the reference's, the first of them in turn (on
+// even passes), so that neither always follows the other.
+template <class Program, class Reference>
+void InTurn(int pass, Program&& program, Reference&& reference) {
+  if (pass % 2 == 0) {
+    program();
+    reference();
+  } else {
+    reference();
+    program();
+  }
+}
+
 // The processors this process may run on, in order.
 std::vector<int> AllowedCpus() {
   cpu_set_t set;
@@ -154,24 +167,11 @@ std::vector<Row> MeasureTmux(const Config& config) {
     }
     std::vector<double> a, b, as, bs;
     for (int i = 0; i < passes; ++i) {
-      // Alternate which side goes first, so neither always follows the other.
       Pass p, q;
-      if (i % 2 == 0) {
-        p = RunPass(program, expected, false);
-        q = RunPass(reference, expected, false);
-      } else {
-        q = RunPass(reference, expected, false);
-        p = RunPass(program, expected, false);
-      }
+      InTurn(i, [&] { p = RunPass(program, expected, false); }, [&] { q = RunPass(reference, expected, false); });
       if (p.seconds < 0 || q.seconds < 0) return fail("the numbers did not reach the pane within 10 s");
       double x, y;
-      if (i % 2 == 0) {
-        x = QuietPass(programQuiet);
-        y = QuietPass(referenceQuiet);
-      } else {
-        y = QuietPass(referenceQuiet);
-        x = QuietPass(programQuiet);
-      }
+      InTurn(i, [&] { x = QuietPass(programQuiet); }, [&] { y = QuietPass(referenceQuiet); });
       if (x < 0 || y < 0) return fail("tmux did not fall quiet within 10 s");
       a.push_back(p.seconds), as.push_back(x);
       b.push_back(q.seconds), bs.push_back(y);
