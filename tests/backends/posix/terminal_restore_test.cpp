@@ -26,6 +26,14 @@ void ExpectGivenBack(PtyScreen& screen) {
   EXPECT_EQ(screen.CellAt(20, 0).bg, Colour{});
 }
 
+// The probe, started with `options`, waiting for a key once it shows
+// "ready".
+void StartWaitingProbe(PtyScreen& screen, Options options = {}) {
+  options.args = {"wait"};
+  ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
+  ASSERT_TRUE(screen.WaitForText("ready"));
+}
+
 struct Way {
   const char* what;
   std::function<void(PtyScreen&)> leave;
@@ -45,10 +53,7 @@ TEST(TerminalRestore, EveryWayOutGivesTheTerminalBack) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     PtyScreen screen;
-    Options options;
-    options.args = {"wait"};
-    ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
-    ASSERT_TRUE(screen.WaitForText("ready"));
+    ASSERT_NO_FATAL_FAILURE(StartWaitingProbe(screen));
     // Raw while running, with autowrap on.
     EXPECT_EQ(screen.CurrentTermios().c_lflag & ICANON, 0u);
     EXPECT_TRUE(screen.PrivateModes()[7]);
@@ -66,10 +71,8 @@ TEST(TerminalRestore, AClosedTerminalEndsTheProgram) {
     SCOPED_TRACE(ignored ? "SIGHUP ignored" : "SIGHUP");
     PtyScreen screen;
     Options options;
-    options.args = {"wait"};
     options.ignoreHangup = ignored;
-    ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
-    ASSERT_TRUE(screen.WaitForText("ready"));
+    ASSERT_NO_FATAL_FAILURE(StartWaitingProbe(screen, options));
     screen.Hangup();
     ASSERT_TRUE(screen.WaitForExit());
     EXPECT_EQ(screen.TermSignal(), ignored ? -1 : SIGHUP);
@@ -80,10 +83,8 @@ TEST(TerminalRestore, AClosedTerminalEndsTheProgram) {
 TEST(TerminalRestore, SignalsIgnoredAtTheStartStayIgnored) {
   PtyScreen screen;
   Options options;
-  options.args = {"wait"};
   options.ignoreInterrupts = true;
-  ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
-  ASSERT_TRUE(screen.WaitForText("ready"));
+  ASSERT_NO_FATAL_FAILURE(StartWaitingProbe(screen, options));
   screen.Kill(SIGINT);
   screen.Kill(SIGQUIT);
   EXPECT_FALSE(screen.WaitForExit(300ms));
@@ -95,10 +96,7 @@ TEST(TerminalRestore, SignalsIgnoredAtTheStartStayIgnored) {
 
 TEST(TerminalRestore, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
   PtyScreen screen;
-  Options options;
-  options.args = {"wait"};
-  ASSERT_TRUE(screen.Start(TestBinPath("console_probe"), options)) << screen.Error();
-  ASSERT_TRUE(screen.WaitForText("ready"));
+  ASSERT_NO_FATAL_FAILURE(StartWaitingProbe(screen));
   screen.Kill(SIGTSTP);
   ASSERT_TRUE(screen.WaitFor([&] { return screen.Stopped(); }));
   EXPECT_EQ(TermiosDifference(screen.InitialTermios(), screen.CurrentTermios()), "");
